@@ -1,0 +1,23 @@
+# Helpers shared by the folders' CMakeLists.
+
+# nelvo_add_test(NAME SOURCES... LIBS lib...)
+# A GoogleTest program linked with the shared test main (which sets up a
+# QApplication on the offscreen platform) and registered with CTest.
+function(nelvo_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE nelvo_test_main ${T_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${NELVO_BIN_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NELVO_BIN_DIR=${NELVO_BIN_DIR};NELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# nelvo_add_benchmark(NAME SOURCES... LIBS lib...)
+function(nelvo_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES} ${B_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endfunction()

@@ -1,0 +1,44 @@
+#pragma once
+// Folder listings, path pieces, and files read whole or in sections. Holds no
+// state. The folder separator is "/".
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class clsFileSystem : public QObject {
+    Q_OBJECT
+public:
+    explicit clsFileSystem(QObject* parent = nullptr);
+
+    // Attribute bits of the mask, as the classic file attributes number them.
+    enum Attribute { ReadOnly = 1, Hidden = 2, System = 4, Volume = 8, Directory = 16, Archive = 32 };
+
+    // Names (no folder) of the entries of Path that the mask admits and that
+    // match Extension, sorted by byte order. Mask 0: regular files that are
+    // not hidden; Hidden adds dot-files, Directory adds folders, System adds
+    // other kinds of entries (sockets, devices). A missing folder gives an
+    // empty list.
+    Q_INVOKABLE QStringList GetFolderList(const QString& Path, const QString& Extension, int Attributers = 0) const;
+
+    Q_INVOKABLE QString GetFileName(const QString& File) const;
+    Q_INVOKABLE QString GetFileBase(const QString& File) const;
+    Q_INVOKABLE QString ValidPath(const QString& Path) const;
+    Q_INVOKABLE QString GetExtension(const QString& File) const;
+
+    // Bytes of the file from the 1-based Index, Lenght of them (negative: to
+    // the end), one character per byte. Raises the file error when the file
+    // cannot be opened.
+    Q_INVOKABLE QString LoadFile(const QString& Path, int Index = 1, int Lenght = -1) const;
+
+    // Writes Data (one byte per character when every character fits in a
+    // byte, UTF-8 otherwise), replacing the file or appending to it.
+    Q_INVOKABLE void SaveFile(const QString& Path, const QString& Data, bool Append) const;
+
+    Q_INVOKABLE QObject* Clone() const;
+
+    // The wildcard match of GetFolderList: "*", "?", "#", "[list]", "[!list]"
+    // with ranges; case-sensitive.
+    static bool MatchPattern(const QString& name, const QString& pattern);
+};

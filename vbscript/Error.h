@@ -1,0 +1,56 @@
+#pragma once
+// The one error type of the program. Our objects raise it, the script engine
+// raises and catches it, so an error from any host object reaches a script as
+// Err.Number / Err.Description / Err.Source.
+
+#include <exception>
+#include <string>
+
+namespace vbs {
+
+class Error : public std::exception {
+public:
+    // An empty description takes the standard text of the number.
+    explicit Error(int number, std::string description = {}, std::string source = {});
+
+    int number() const noexcept { return number_; }
+    const std::string& description() const noexcept { return description_; }
+    const std::string& source() const noexcept { return source_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+    // Position in the script, filled in by the engine where it is known (1-based, 0 unknown).
+    int line = 0;
+    int column = 0;
+
+private:
+    int number_;
+    std::string description_;
+    std::string source_;
+};
+
+// The standard VBScript text of a run-time error number ("Overflow" for 6),
+// or an empty text for a number without one.
+std::string errorText(int number);
+
+// Numbers used across the program.
+namespace err {
+constexpr int InvalidCall = 5;
+constexpr int Overflow = 6;
+constexpr int OutOfMemory = 7;
+constexpr int SubscriptOutOfRange = 9;
+constexpr int DivisionByZero = 11;
+constexpr int TypeMismatch = 13;
+constexpr int BadFileNameOrNumber = 52;
+constexpr int FileNotFound = 53;
+constexpr int BadRecordNumber = 63;
+constexpr int PermissionDenied = 70;
+constexpr int PathFileAccess = 75;
+constexpr int PathNotFound = 76;
+constexpr int CannotCreateObject = 429;
+constexpr int ObjectRequired = 424;
+constexpr int NoSuchMember = 438;
+constexpr int WrongArgumentCount = 450;
+constexpr int VariableUndefined = 500;
+}
+
+} // namespace vbs
