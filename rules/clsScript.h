@@ -1,0 +1,47 @@
+#pragma once
+// The script host: runs a piece of game type or language pack code with one
+// parameter on its own engine. Every run is restricted: safe subset, no user
+// interface, the step, time and size limits of the engine.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include "vbscript/Engine.h"
+
+class clsScript : public QObject {
+    Q_OBJECT
+public:
+    explicit clsScript(QObject* parent = nullptr);
+    ~clsScript() override;
+
+    // The engine object (language packs call its Eval directly).
+    vbs::Engine& ScriptEngine() { return engine_; }
+
+    // The objects a run reaches as "Game", "Form" and "Net". Held weakly: an
+    // object destroyed later is a script error, never a crash.
+    void setHostObjects(QObject* game, QObject* form, QObject* net);
+
+    // Resets the engine, adds Game, Form and Net, wraps Scode as
+    // "Function Value(Array)" CR LF Scode CR LF "End Function" and runs it
+    // with Paramenter. On an error returns an empty value and keeps the error
+    // (its line counted in Scode, not in the wrapper) in lastError().
+    vbs::Value Execute(const QString& Scode, const vbs::Value& Paramenter);
+    // The same with a QObject (a window, a dice vector) or a plain QVariant as parameter.
+    Q_INVOKABLE QVariant Execute(const QString& Scode, const QVariant& Paramenter);
+
+    // The error of the last Execute, or number 0 when it succeeded.
+    const vbs::LastError& lastError() const { return lastError_; }
+    // "line 3: error 13: Type mismatch" for the last error; empty when none.
+    QString lastErrorText() const;
+
+signals:
+    // Raised when an Execute fails, after lastError() is set.
+    void ScriptFailed(const QString& message);
+
+private:
+    vbs::Engine engine_;
+    QPointer<QObject> game_, form_, net_;
+    vbs::LastError lastError_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The built-in functions and vb... constants. The interpreter looks a name up
+// once, when it compiles a call, and keeps the pointer.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "vbscript/Symbol.h"
+#include "vbscript/Value.h"
+
+namespace vbs {
+
+class Engine;
+
+// What a built-in may ask of the engine that runs it.
+class BuiltinContext {
+public:
+    virtual ~BuiltinContext() = default;
+    virtual Engine& engine() = 0;
+    // Rnd's state, per engine.
+    virtual uint32_t& rndSeed() = 0;
+    virtual float& rndLast() = 0;
+    // Checks a new string or array size against the engine's limits; raises
+    // an error (7 Out of memory / 14 Out of string space) when it is too big.
+    virtual void checkStringLength(size_t length) = 0;
+    virtual void checkArraySize(size_t elements) = 0;
+    // The default member's value of an object (raises 438 when it has none).
+    virtual Value defaultValue(const Value& object) = 0;
+};
+
+// Arguments arrive evaluated; objects are passed as objects (a built-in that
+// needs a plain value calls ctx.defaultValue). Missing optional arguments are
+// not in the span.
+using BuiltinFn = Value (*)(BuiltinContext& ctx, std::span<const Value> args);
+
+struct Builtin {
+    const char* name;
+    BuiltinFn fn;
+    int16_t minArgs;
+    int16_t maxArgs; // -1: any number (Array)
+};
+
+// The built-in of that name, or nullptr. Names the interpreter implements
+// itself (Eval, Execute, ExecuteGlobal, GetRef, IsObject of script objects...)
+// are not here.
+const Builtin* findBuiltin(Symbol name);
+
+// A vb... constant (vbCrLf, vbTextCompare, ...); false when there is none.
+bool findConstant(Symbol name, Value& out);
+
+} // namespace vbs

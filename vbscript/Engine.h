@@ -1,0 +1,90 @@
+#pragma once
+// The control facade: what a script control offers its host. One Engine is
+// one script "control": its global code, variables and named objects.
+// Compiled code is cached by source text across Reset and across engines.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vbscript/Error.h"
+#include "vbscript/Object.h"
+#include "vbscript/Value.h"
+
+namespace vbs {
+
+struct Limits {
+    uint64_t maxSteps = 50'000'000;                      // statements and loop iterations per top-level call
+    std::chrono::milliseconds maxTime{2000};             // per top-level call (Run, Eval, AddCode)
+    int maxDepth = 200;                                  // nested procedure calls
+    size_t maxStringLength = 16 * 1024 * 1024;           // characters
+    size_t maxArrayElements = 4 * 1024 * 1024;           // elements of one array
+};
+
+// The last error the engine reported, as a control's Error object keeps it.
+struct LastError {
+    int number = 0;
+    std::u16string description;
+    std::u16string source;  // "Microsoft VBScript runtime error", "... compilation error", or the host's source
+    std::u16string text;    // the source line where it happened
+    int line = 0;           // 1-based within the code given to AddCode/Eval/Execute, 0 unknown
+    int column = 0;
+};
+
+// What the engine asks of its host for user interface. With AllowUI false
+// none of these is called (MsgBox and InputBox raise an error instead).
+struct UiHooks {
+    std::function<int(const std::u16string& prompt, int buttons, const std::u16string& title)> msgBox;
+    std::function<Value(const std::u16string& prompt, const std::u16string& title, const std::u16string& def)> inputBox;
+    std::function<void(const std::u16string& line)> echo; // the Echo statement of tools; null: Echo is undefined
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Drops all code, variables and named objects; the compile cache stays.
+    void Reset();
+
+    // Makes obj reachable under name (case-insensitive). With addMembers the
+    // object's members are also reachable without the name (not used by the game).
+    void AddObject(std::u16string_view name, ObjectRef obj, bool addMembers = false);
+
+    // Compiles and runs global code (procedures, classes, global statements).
+    // Raises vbs::Error on a syntax or run-time error; LastError is set too.
+    void AddCode(std::u16string_view code);
+
+    // Calls a global procedure with arguments; returns a Function's value
+    // (Empty for a Sub or when nothing was assigned). Raises vbs::Error.
+    Value Run(std::u16string_view procedure, std::vector<Value> args = {});
+
+    // Evaluates one expression in the global scope. Raises vbs::Error.
+    Value Eval(std::u16string_view expression);
+
+    // Runs statements in the global scope (as ExecuteGlobal). Raises vbs::Error.
+    void ExecuteStatement(std::u16string_view code);
+
+    bool UseSafeSubset = true;   // CreateObject / GetObject raise 429
+    bool AllowUI = false;        // MsgBox / InputBox raise 70 when false
+    Limits limits;
+    UiHooks ui;
+
+    const LastError& Error() const { return lastError_; }
+    void ClearError() { lastError_ = {}; }
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+    LastError lastError_;
+};
+
+} // namespace vbs

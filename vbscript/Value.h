@@ -1,0 +1,116 @@
+#pragma once
+// The Variant of the engine: a small tagged value. Numbers live inline;
+// strings and arrays are shared and copied on write.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vbs {
+
+// VarType codes.
+enum class Type : uint16_t {
+    Empty = 0,
+    Null = 1,
+    Integer = 2,
+    Long = 3,
+    Single = 4,
+    Double = 5,
+    Currency = 6,
+    Date = 7,
+    String = 8,
+    Object = 9,
+    Error = 10,
+    Boolean = 11,
+    Variant = 12,
+    Byte = 17,
+    Array = 8192, // VarType of a VBScript array is Array | Variant = 8204
+};
+
+class Value;
+class Object;
+using ObjectRef = std::shared_ptr<Object>; // a null ObjectRef is Nothing
+
+// One dimension of an array: lower bound (always 0 for arrays made by
+// scripts, but host arrays may differ) and element count.
+struct Dimension {
+    int32_t lower = 0;
+    int32_t count = 0;
+    int32_t upper() const { return lower + count - 1; }
+};
+
+// Element storage of an array: the first index varies fastest.
+struct ArrayData {
+    std::vector<Dimension> dims; // empty: dynamic array not yet dimensioned
+    std::vector<Value> elems;
+    bool fixed = false;          // declared with bounds (Dim a(3)): no ReDim, Erase clears
+};
+
+class Value {
+public:
+    Value() noexcept : type_(Type::Empty), i64_(0) {}
+
+    static Value null() { Value v; v.type_ = Type::Null; return v; }
+    static Value boolean(bool b) { Value v; v.type_ = Type::Boolean; v.i64_ = b ? -1 : 0; return v; }
+    static Value byte(uint8_t b) { Value v; v.type_ = Type::Byte; v.i64_ = b; return v; }
+    static Value integer(int16_t i) { Value v; v.type_ = Type::Integer; v.i64_ = i; return v; }
+    static Value long_(int32_t i) { Value v; v.type_ = Type::Long; v.i64_ = i; return v; }
+    static Value single(float f) { Value v; v.type_ = Type::Single; v.f64_ = f; return v; }
+    static Value double_(double d) { Value v; v.type_ = Type::Double; v.f64_ = d; return v; }
+    // Currency as the integer count of ten-thousandths.
+    static Value currency(int64_t scaled) { Value v; v.type_ = Type::Currency; v.i64_ = scaled; return v; }
+    static Value date(double serial) { Value v; v.type_ = Type::Date; v.f64_ = serial; return v; }
+    static Value error(int32_t code) { Value v; v.type_ = Type::Error; v.i64_ = code; return v; }
+    static Value string(std::u16string s);
+    static Value string(std::u16string_view s) { return string(std::u16string(s)); }
+    static Value fromUtf8(std::string_view s);
+    static Value object(ObjectRef o);       // Nothing when o is null
+    static Value nothing() { return object(nullptr); }
+    static Value array(std::shared_ptr<ArrayData> a);
+    // A zero-based one-dimensional Variant array of the given elements.
+    static Value array(std::vector<Value> elems);
+
+    Type type() const noexcept { return type_; }
+    bool isEmpty() const noexcept { return type_ == Type::Empty; }
+    bool isNull() const noexcept { return type_ == Type::Null; }
+    bool isString() const noexcept { return type_ == Type::String; }
+    bool isObject() const noexcept { return type_ == Type::Object; }
+    bool isNothing() const noexcept { return type_ == Type::Object && !obj_; }
+    bool isArray() const noexcept { return type_ == Type::Array; }
+    // Integer, Long, Single, Double, Currency, Date, Boolean, Byte.
+    bool isNumeric() const noexcept;
+
+    // Raw access; the caller has checked the type.
+    bool asBoolean() const noexcept { return i64_ != 0; }
+    int64_t asInt64() const noexcept { return i64_; }   // Byte, Integer, Long, Boolean, Currency (scaled), Error
+    double asDouble() const noexcept { return f64_; }   // Single, Double, Date
+    const std::u16string& asString() const noexcept;    // String
+    const ObjectRef& asObject() const noexcept { return obj_; }
+    const ArrayData& asArray() const noexcept { return *arr_; }
+    // The array, copied first when it is shared, so a write changes only this value.
+    ArrayData& mutableArray();
+    const std::shared_ptr<ArrayData>& arrayRef() const noexcept { return arr_; }
+
+    std::string toUtf8() const; // of a String value
+
+private:
+    Type type_;
+    union {
+        int64_t i64_;
+        double f64_;
+    };
+    std::shared_ptr<const std::u16string> str_;
+    ObjectRef obj_;
+    std::shared_ptr<ArrayData> arr_;
+};
+
+// UTF-8 <-> UTF-16, for hosts and tools.
+std::u16string fromUtf8(std::string_view s);
+std::string toUtf8(std::u16string_view s);
+
+// ASCII-and-Latin case folding used for names (VBScript names are case-insensitive).
+std::u16string foldCase(std::u16string_view s);
+
+} // namespace vbs
