@@ -2,7 +2,8 @@
 
 # nelvo_add_test(NAME SOURCES... LIBS lib...)
 # A GoogleTest program linked with the shared test main (which sets up a
-# QApplication on the offscreen platform) and registered with CTest.
+# QApplication on the offscreen platform and the NELVO_BIN_DIR and
+# NELVO_SOURCE_DIR variables) and registered with CTest.
 function(nelvo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
@@ -11,7 +12,7 @@ function(nelvo_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${NELVO_BIN_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NELVO_BIN_DIR=${NELVO_BIN_DIR};NELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # nelvo_add_benchmark(NAME SOURCES... LIBS lib...)
