@@ -49,4 +49,11 @@ const Builtin* findBuiltin(Symbol name);
 // A vb... constant (vbCrLf, vbTextCompare, ...); false when there is none.
 bool findConstant(Symbol name, Value& out);
 
+// Rnd's seed in a fresh engine; rndLast starts at kRndInitialSeed / 2^24.
+constexpr uint32_t kRndInitialSeed = 0x50000;
+
+// The Randomize statement: mixes seed (nullptr: the timer) into the current
+// Rnd seed. An object seed is resolved through ctx.defaultValue.
+void randomize(BuiltinContext& ctx, const Value* seed);
+
 } // namespace vbs

@@ -17,12 +17,20 @@
 
 namespace vbs {
 
+// Breaking a limit is an ordinary script error: err::ScriptTooLong (9001,
+// not catchable by the script) for steps and time, err::OutOfStack (28)
+// for depth (calls, and source nested more than 1000 levels, which is a
+// compile error), 14 for strings, 7 for arrays and the heap. The C++ stack
+// a run may use is also bounded (half the thread's stack limit, at most
+// 4 MB, shared by engines nested in host calls).
 struct Limits {
     uint64_t maxSteps = 50'000'000;                      // statements and loop iterations per top-level call
     std::chrono::milliseconds maxTime{2000};             // per top-level call (Run, Eval, AddCode)
     int maxDepth = 200;                                  // nested procedure calls
     size_t maxStringLength = 16 * 1024 * 1024;           // characters
     size_t maxArrayElements = 4 * 1024 * 1024;           // elements of one array
+    size_t maxHeapGrowth = size_t(1) << 30;              // bytes a top-level call may add to the heap
+                                                         // (checked when it makes a big string or array)
 };
 
 // The last error the engine reported, as a control's Error object keeps it.
@@ -50,7 +58,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Drops all code, variables and named objects; the compile cache stays.
+    // Drops all code, variables and named objects (Class_Terminate runs for
+    // instances that go); the compile cache and the Rnd state stay.
     void Reset();
 
     // Makes obj reachable under name (case-insensitive). With addMembers the
@@ -71,11 +80,17 @@ public:
     // Runs statements in the global scope (as ExecuteGlobal). Raises vbs::Error.
     void ExecuteStatement(std::u16string_view code);
 
+    // A value as the Echo statement prints it: CStr's text, "Null" for Null,
+    // "" for Empty, an object's default value. Raises vbs::Error (13 for an array).
+    std::u16string EchoText(const Value& value);
+
     bool UseSafeSubset = true;   // CreateObject / GetObject raise 429
     bool AllowUI = false;        // MsgBox / InputBox raise 70 when false
     Limits limits;
     UiHooks ui;
 
+    // The error of the last call that failed; a call that succeeds leaves it
+    // (ClearError empties it).
     const LastError& Error() const { return lastError_; }
     void ClearError() { lastError_ = {}; }
 

@@ -51,6 +51,22 @@ constexpr int ObjectRequired = 424;
 constexpr int NoSuchMember = 438;
 constexpr int WrongArgumentCount = 450;
 constexpr int VariableUndefined = 500;
+constexpr int ArrayLocked = 10;
+constexpr int OutOfStringSpace = 14;
+constexpr int OutOfStack = 28;
+constexpr int ObjectNotSet = 91;
+constexpr int InvalidUseOfNull = 94;
+constexpr int NotACollection = 451;
+constexpr int SyntaxError = 1002;
+// A run past its time or step budget (vbs::Limits) ends with this number,
+// "Script ran too long (more than 2 seconds)"; On Error Resume Next does not
+// catch it. Nesting past the limits raises OutOfStack, a string past the
+// size limit OutOfStringSpace, an array past it OutOfMemory.
+constexpr int ScriptTooLong = 9001;
 }
+
+// The Source texts of the engine's own errors.
+inline constexpr const char* runtimeErrorSource = "Microsoft VBScript runtime error";
+inline constexpr const char* compileErrorSource = "Microsoft VBScript compilation error";
 
 } // namespace vbs

@@ -1,6 +1,6 @@
 #include "vbscript/Value.h"
 
-#include <stdexcept>
+#include <new>
 
 namespace vbs {
 
@@ -16,7 +16,7 @@ Value Value::string(std::u16string s)
 {
     Value v;
     v.type_ = Type::String;
-    v.str_ = std::make_shared<const std::u16string>(std::move(s));
+    new (&v.str_) std::shared_ptr<const std::u16string>(std::make_shared<const std::u16string>(std::move(s)));
     return v;
 }
 
@@ -29,7 +29,7 @@ Value Value::object(ObjectRef o)
 {
     Value v;
     v.type_ = Type::Object;
-    v.obj_ = std::move(o);
+    new (&v.obj_) ObjectRef(std::move(o));
     return v;
 }
 
@@ -37,7 +37,7 @@ Value Value::array(std::shared_ptr<ArrayData> a)
 {
     Value v;
     v.type_ = Type::Array;
-    v.arr_ = a ? std::move(a) : std::make_shared<ArrayData>();
+    new (&v.arr_) std::shared_ptr<ArrayData>(a ? std::move(a) : std::make_shared<ArrayData>());
     return v;
 }
 
@@ -47,6 +47,79 @@ Value Value::array(std::vector<Value> elems)
     a->dims.push_back(Dimension{0, int32_t(elems.size())});
     a->elems = std::move(elems);
     return array(std::move(a));
+}
+
+void Value::copyFrom(const Value& other)
+{
+    switch (type_) {
+    case Type::String: new (&str_) std::shared_ptr<const std::u16string>(other.str_); break;
+    case Type::Object: new (&obj_) ObjectRef(other.obj_); break;
+    case Type::Array: new (&arr_) std::shared_ptr<ArrayData>(other.arr_); break;
+    default: i64_ = other.i64_; break;
+    }
+}
+
+void Value::moveFrom(Value& other) noexcept
+{
+    switch (type_) {
+    case Type::String: new (&str_) std::shared_ptr<const std::u16string>(std::move(other.str_)); other.str_.~shared_ptr(); break;
+    case Type::Object: new (&obj_) ObjectRef(std::move(other.obj_)); other.obj_.~ObjectRef(); break;
+    case Type::Array: new (&arr_) std::shared_ptr<ArrayData>(std::move(other.arr_)); other.arr_.~shared_ptr(); break;
+    default: i64_ = other.i64_; return;
+    }
+    other.type_ = Type::Empty;
+    other.i64_ = 0;
+}
+
+namespace {
+
+// Arrays of arrays and objects holding objects can nest a million levels
+// deep; releasing them recursively would overflow the stack. The outermost
+// release drains a list instead, so nesting costs heap, not stack.
+struct Graveyard {
+    bool draining = false;
+    std::vector<std::shared_ptr<void>> pending;
+};
+
+thread_local Graveyard graveyard;
+
+template <class T>
+void releaseShared(std::shared_ptr<T>& p) noexcept
+{
+    if (p.use_count() != 1) {
+        p.~shared_ptr<T>();
+        return;
+    }
+    Graveyard& g = graveyard;
+    if (g.draining) {
+        try {
+            g.pending.emplace_back(std::move(p));
+        } catch (...) {
+            // No room to defer: release at once.
+        }
+        p.~shared_ptr<T>();
+        return;
+    }
+    g.draining = true;
+    p.~shared_ptr<T>();
+    while (!g.pending.empty()) {
+        std::shared_ptr<void> last = std::move(g.pending.back());
+        g.pending.pop_back();
+        last.reset();
+    }
+    g.draining = false;
+}
+
+} // namespace
+
+void Value::release() noexcept
+{
+    switch (type_) {
+    case Type::String: str_.~shared_ptr(); break;
+    case Type::Object: releaseShared(obj_); break;
+    case Type::Array: releaseShared(arr_); break;
+    default: break;
+    }
 }
 
 bool Value::isNumeric() const noexcept
@@ -68,15 +141,28 @@ bool Value::isNumeric() const noexcept
 
 const std::u16string& Value::asString() const noexcept
 {
-    return str_ ? *str_ : emptyString();
+    return type_ == Type::String && str_ ? *str_ : emptyString();
+}
+
+const ObjectRef& Value::asObject() const noexcept
+{
+    static const ObjectRef none;
+    return type_ == Type::Object ? obj_ : none;
+}
+
+const std::shared_ptr<ArrayData>& Value::arrayRef() const noexcept
+{
+    static const std::shared_ptr<ArrayData> none;
+    return type_ == Type::Array ? arr_ : none;
 }
 
 ArrayData& Value::mutableArray()
 {
-    if (!arr_)
-        arr_ = std::make_shared<ArrayData>();
-    else if (arr_.use_count() > 1)
+    if (type_ != Type::Array) {
+        *this = array(std::shared_ptr<ArrayData>());
+    } else if (arr_.use_count() > 1) {
         arr_ = std::make_shared<ArrayData>(*arr_);
+    }
     return *arr_;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The Variant of the engine: a small tagged value. Numbers live inline;
 // strings and arrays are shared and copied on write.
+//
+// A Value is 24 bytes: the type tag and one union that holds either the
+// number or the one shared pointer the type needs (string, object or array).
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +54,48 @@ struct ArrayData {
 class Value {
 public:
     Value() noexcept : type_(Type::Empty), i64_(0) {}
+    Value(const Value& other) : type_(other.type_)
+    {
+        if (other.hasPointer())
+            copyFrom(other);
+        else
+            i64_ = other.i64_;
+    }
+    Value(Value&& other) noexcept : type_(other.type_)
+    {
+        if (other.hasPointer())
+            moveFrom(other);
+        else
+            i64_ = other.i64_;
+    }
+    Value& operator=(const Value& other)
+    {
+        if (!hasPointer() && !other.hasPointer()) {
+            type_ = other.type_;
+            i64_ = other.i64_;
+        } else if (this != &other) {
+            Value copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (!hasPointer() && !other.hasPointer()) {
+            type_ = other.type_;
+            i64_ = other.i64_;
+        } else if (this != &other) {
+            // Keep the old contents alive until this value is whole again:
+            // destroying them may run script code that looks at this value.
+            Value old;
+            old.type_ = type_;
+            old.moveFrom(*this);
+            type_ = other.type_;
+            moveFrom(other);
+        }
+        return *this;
+    }
+    ~Value() { if (hasPointer()) release(); }
 
     static Value null() { Value v; v.type_ = Type::Null; return v; }
     static Value boolean(bool b) { Value v; v.type_ = Type::Boolean; v.i64_ = b ? -1 : 0; return v; }
@@ -65,6 +110,7 @@ public:
     static Value error(int32_t code) { Value v; v.type_ = Type::Error; v.i64_ = code; return v; }
     static Value string(std::u16string s);
     static Value string(std::u16string_view s) { return string(std::u16string(s)); }
+    static Value string(const char16_t* s) { return string(std::u16string(s)); }
     static Value fromUtf8(std::string_view s);
     static Value object(ObjectRef o);       // Nothing when o is null
     static Value nothing() { return object(nullptr); }
@@ -86,24 +132,33 @@ public:
     bool asBoolean() const noexcept { return i64_ != 0; }
     int64_t asInt64() const noexcept { return i64_; }   // Byte, Integer, Long, Boolean, Currency (scaled), Error
     double asDouble() const noexcept { return f64_; }   // Single, Double, Date
-    const std::u16string& asString() const noexcept;    // String
-    const ObjectRef& asObject() const noexcept { return obj_; }
+    const std::u16string& asString() const noexcept;    // String ("" for any other type)
+    const ObjectRef& asObject() const noexcept;         // Object (null for any other type)
     const ArrayData& asArray() const noexcept { return *arr_; }
     // The array, copied first when it is shared, so a write changes only this value.
+    // A value that is not an array becomes an empty (undimensioned) one.
     ArrayData& mutableArray();
-    const std::shared_ptr<ArrayData>& arrayRef() const noexcept { return arr_; }
+    const std::shared_ptr<ArrayData>& arrayRef() const noexcept; // null for any other type
 
     std::string toUtf8() const; // of a String value
 
 private:
+    bool hasPointer() const noexcept
+    {
+        return type_ == Type::String || type_ == Type::Object || type_ == Type::Array;
+    }
+    void copyFrom(const Value& other);
+    void moveFrom(Value& other) noexcept;
+    void release() noexcept;
+
     Type type_;
     union {
         int64_t i64_;
         double f64_;
+        std::shared_ptr<const std::u16string> str_; // String
+        ObjectRef obj_;                             // Object
+        std::shared_ptr<ArrayData> arr_;            // Array
     };
-    std::shared_ptr<const std::u16string> str_;
-    ObjectRef obj_;
-    std::shared_ptr<ArrayData> arr_;
 };
 
 // UTF-8 <-> UTF-16, for hosts and tools.

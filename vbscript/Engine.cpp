@@ -1,0 +1,248 @@
+// The control facade and the engine's top-level runs: every call starts the
+// budget (steps, time, stack), and every exception that leaves it is a
+// vbs::Error, recorded as the last error.
+
+#include "vbscript/Engine.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "vbscript/Compiler.h"
+#include "vbscript/Interpreter.h"
+#include "vbscript/ScriptObjects.h"
+
+namespace vbs {
+
+namespace {
+
+// The part of the thread's stack a run may use: half of the limit, at most 4 MB.
+size_t stackBudget()
+{
+    rlimit rl{};
+    size_t limit = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        limit = size_t(rl.rlim_cur);
+    return std::clamp<size_t>(limit / 2, 256u << 10, 4u << 20);
+}
+
+std::u16string lineOf(std::u16string_view code, int line)
+{
+    ast::Program p;
+    p.source = std::u16string(code);
+    return p.lineText(line);
+}
+
+} // namespace
+
+// ---- Impl: state
+
+thread_local uintptr_t Engine::Impl::stackBase_ = 0;
+thread_local int Engine::Impl::threadRuns_ = 0;
+
+Engine::Impl::Impl(Engine& owner) : owner_(owner)
+{
+    life_ = std::make_shared<LifeToken>(LifeToken{this});
+    errObject_ = std::make_shared<ErrObject>();
+    errRef_ = errObject_;
+    stackBudget_ = stackBudget();
+}
+
+Engine::Impl::~Impl()
+{
+    try {
+        reset();
+    } catch (...) {
+    }
+    shuttingDown_ = true;
+    life_->impl = nullptr;
+}
+
+Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0)
+{
+    ++impl.runDepth_;
+    if (threadRuns_++ == 0)
+        stackBase_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (!outer)
+        return;
+    const Limits& limits = impl.owner_.limits;
+    impl.steps_ = 0;
+    impl.nextCheck_ = std::min<uint64_t>(256, limits.maxSteps + 1);
+    impl.deadlineSet_ = false; // the clock is read at the first check: short runs never read it
+    impl.heapBaseline_ = 0;
+    impl.aborting_ = false;
+    impl.annotated_ = false;
+}
+
+Engine::Impl::RunScope::~RunScope()
+{
+    --threadRuns_;
+    --impl.runDepth_;
+    if (outer) {
+        impl.retiredGlobals_.clear();
+        impl.retiredPrograms_.clear();
+    }
+}
+
+vbs::Error Engine::Impl::asError(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const vbs::Error& err) {
+        return err;
+    } catch (const std::bad_alloc&) {
+        return vbs::Error(err::OutOfMemory);
+    } catch (const std::length_error&) {
+        return vbs::Error(err::OutOfStringSpace);
+    } catch (const std::exception& ex) {
+        return vbs::Error(51, std::string("Internal error: ") + ex.what());
+    } catch (...) {
+        return vbs::Error(51);
+    }
+}
+
+void Engine::Impl::reset()
+{
+    if (runDepth_ > 0) {
+        // Code is running (a host object reset its own engine): keep what
+        // it may still point to until the run ends.
+        for (Global& g : globals_)
+            globalIndex_[g.name.id] = nullptr;
+        retiredGlobals_.push_back(std::move(globals_));
+        globals_ = {};
+        for (auto& p : programs_)
+            retiredPrograms_.push_back(std::move(p));
+    } else {
+        // Releasing values may run Class_Terminate, which may define
+        // globals again; a few rounds drop those too.
+        for (int round = 0; round < 4 && !globals_.empty(); ++round) {
+            std::deque<Global> old = std::move(globals_);
+            globals_ = {};
+            for (Global& g : old)
+                if (globalIndex_[g.name.id] == &g)
+                    globalIndex_[g.name.id] = nullptr;
+            old.clear();
+        }
+    }
+    programs_.clear();
+    memberObjects_.clear();
+    errObject_->clear();
+}
+
+void Engine::Impl::addObject(Symbol name, ObjectRef obj, bool addMembers)
+{
+    Global& g = defineGlobal(name, Global::Kind::Object);
+    g.value = Value::object(obj);
+    if (addMembers && obj)
+        memberObjects_.push_back(std::move(obj));
+}
+
+void Engine::Impl::addCode(std::u16string_view code)
+{
+    RunScope scope(*this);
+    std::shared_ptr<const ast::Program> program = compile(code, ParseMode{});
+    if (std::find(programs_.begin(), programs_.end(), program) == programs_.end())
+        programs_.push_back(program);
+    linkProgram(program, nullptr);
+    runProgram(program, nullptr);
+}
+
+Value Engine::Impl::run(std::u16string_view procedure, std::vector<Value>& args)
+{
+    RunScope scope(*this);
+    const Symbol name = intern(procedure);
+    const Global* g = findGlobal(name);
+    if (!g || g->kind != Global::Kind::Proc)
+        throw vbs::Error(35, errorText(35) + ": '" + toUtf8(procedure) + "'");
+    const std::shared_ptr<const ast::Program> keep = g->program;
+    return callProc(g->proc, nullptr, nullptr, Args{nullptr, std::span<Value>(args)});
+}
+
+Value Engine::Impl::eval(std::u16string_view expression)
+{
+    RunScope scope(*this);
+    std::shared_ptr<const ast::Program> program = compile(expression, ParseMode{true, false});
+    return runProgram(program, nullptr);
+}
+
+// ---- the facade
+
+namespace {
+
+// Runs one facade call: any failure is recorded and raised as vbs::Error.
+template <class F>
+auto guarded(Engine::Impl& impl, LastError& last, std::u16string_view code, F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (...) {
+        vbs::Error e = Engine::Impl::asError(std::current_exception());
+        last = LastError{};
+        last.number = e.number();
+        last.description = fromUtf8(e.description());
+        last.source = fromUtf8(e.source().empty() ? std::string(runtimeErrorSource) : e.source());
+        last.line = e.line;
+        last.column = e.column;
+        if (impl.annotated_)
+            last.text = impl.errorText_;
+        else if (e.line > 0)
+            last.text = lineOf(code, e.line);
+        impl.annotated_ = false;
+        impl.errorText_.clear();
+        if (e.source().empty()) {
+            vbs::Error withSource(e.number(), e.description(), runtimeErrorSource);
+            withSource.line = e.line;
+            withSource.column = e.column;
+            throw withSource;
+        }
+        throw e;
+    }
+}
+
+} // namespace
+
+Engine::Engine() : impl_(std::make_unique<Impl>(*this)) {}
+
+Engine::~Engine() = default;
+
+void Engine::Reset()
+{
+    guarded(*impl_, lastError_, {}, [&] { impl_->reset(); });
+}
+
+void Engine::AddObject(std::u16string_view name, ObjectRef obj, bool addMembers)
+{
+    guarded(*impl_, lastError_, {}, [&] { impl_->addObject(intern(name), std::move(obj), addMembers); });
+}
+
+void Engine::AddCode(std::u16string_view code)
+{
+    guarded(*impl_, lastError_, code, [&] { impl_->addCode(code); });
+}
+
+Value Engine::Run(std::u16string_view procedure, std::vector<Value> args)
+{
+    return guarded(*impl_, lastError_, {}, [&] { return impl_->run(procedure, args); });
+}
+
+Value Engine::Eval(std::u16string_view expression)
+{
+    return guarded(*impl_, lastError_, expression, [&] { return impl_->eval(expression); });
+}
+
+void Engine::ExecuteStatement(std::u16string_view code)
+{
+    guarded(*impl_, lastError_, code, [&] { impl_->addCode(code); });
+}
+
+std::u16string Engine::EchoText(const Value& value)
+{
+    return guarded(*impl_, lastError_, {}, [&] {
+        Impl::RunScope scope(*impl_);
+        return impl_->echoText(value);
+    });
+}
+
+} // namespace vbs

@@ -1,0 +1,1449 @@
+#include "vbscript/Interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <malloc.h>
+#include <typeinfo>
+
+#include "vbscript/Compiler.h"
+#include "vbscript/Convert.h"
+#include "vbscript/Error.h"
+#include "vbscript/Lexer.h"
+#include "vbscript/Operators.h"
+#include "vbscript/ScriptObjects.h"
+
+namespace vbs {
+
+using namespace ast;
+
+namespace {
+
+// "Type mismatch: 'x'": a standard text with the name it is about.
+std::string namedText(int number, Symbol name)
+{
+    return name ? errorText(number) + ": '" + toUtf8(symbolName(name)) + "'" : errorText(number);
+}
+
+[[noreturn]] void raiseNamed(int number, Symbol name)
+{
+    throw vbs::Error(number, namedText(number, name));
+}
+
+int32_t subscript(const Value& v)
+{
+    if (v.isNull())
+        throw vbs::Error(err::InvalidUseOfNull);
+    return toLong(v);
+}
+
+} // namespace
+
+void raiseNoSuchMember(Symbol member)
+{
+    raiseNamed(err::NoSuchMember, member);
+}
+
+// ---- limits
+
+void Engine::Impl::checkLimits()
+{
+    const Limits& limits = owner_.limits;
+    if (aborting_ || steps_ > limits.maxSteps) {
+        aborting_ = true;
+        nextCheck_ = steps_ + 1;
+        throw vbs::Error(err::ScriptTooLong,
+                    "Script ran too long (more than " + std::to_string(limits.maxSteps) + " steps)");
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadlineSet_) {
+        deadline_ = now + limits.maxTime;
+        deadlineSet_ = true;
+    }
+    if (now > deadline_) {
+        aborting_ = true;
+        nextCheck_ = steps_ + 1;
+        const auto ms = limits.maxTime.count();
+        throw vbs::Error(err::ScriptTooLong, ms % 1000 == 0
+                                            ? "Script ran too long (more than " + std::to_string(ms / 1000) + " seconds)"
+                                            : "Script ran too long (more than " + std::to_string(ms) + " milliseconds)");
+    }
+    nextCheck_ = std::min<uint64_t>(steps_ + 256, limits.maxSteps + 1);
+}
+
+void Engine::Impl::checkStack()
+{
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (stackBase_ > here && stackBase_ - here > stackBudget_)
+        throw vbs::Error(err::OutOfStack);
+}
+
+namespace {
+
+// Allocations at least this big are checked against the heap budget.
+constexpr size_t kBigAllocation = 1u << 20;
+
+size_t heapInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+} // namespace
+
+void Engine::Impl::checkHeap(size_t bytes)
+{
+    if (bytes < kBigAllocation)
+        return;
+    const size_t now = heapInUse();
+    if (now == 0)
+        return; // no way to tell on this platform
+    if (heapBaseline_ == 0)
+        heapBaseline_ = now;
+    if (now + bytes > heapBaseline_ + owner_.limits.maxHeapGrowth)
+        throw vbs::Error(err::OutOfMemory);
+}
+
+void Engine::Impl::checkStringLength(size_t length)
+{
+    if (length > owner_.limits.maxStringLength)
+        throw vbs::Error(err::OutOfStringSpace);
+    checkHeap(length * sizeof(char16_t));
+}
+
+void Engine::Impl::checkArraySize(size_t elements)
+{
+    if (elements > owner_.limits.maxArrayElements)
+        throw vbs::Error(err::OutOfMemory);
+    checkHeap(elements * sizeof(Value));
+}
+
+// The array of v, made unique for a write; a shared big array is copied
+// only within the heap budget.
+ArrayData& Engine::Impl::writableArray(Value& v)
+{
+    const std::shared_ptr<ArrayData>& a = v.arrayRef();
+    if (a && a.use_count() > 1)
+        checkHeap(a->elems.size() * sizeof(Value));
+    return v.mutableArray();
+}
+
+// ---- statements
+
+vbs::Error Engine::Impl::annotate(const vbs::Error& e, const Stmt* s)
+{
+    if (annotated_ || frame_->dynamicCode)
+        return e;
+    annotated_ = true;
+    errorText_ = frame_ && frame_->program ? frame_->program->lineText(int(s->line)) : std::u16string();
+    vbs::Error out(e.number(), e.description(), e.source().empty() ? runtimeErrorSource : e.source());
+    out.line = int(s->line);
+    out.column = int(s->col);
+    return out;
+}
+
+void Engine::Impl::setErr(const vbs::Error& e)
+{
+    errObject_->set(e);
+    annotated_ = false;
+}
+
+Completion Engine::Impl::execBlock(const Block& block)
+{
+    checkStack();
+    for (const Stmt* s : block) {
+        tick();
+        try {
+            const Completion c = execStmt(s);
+            if (c != Completion::Normal)
+                return c;
+        } catch (...) {
+            // On Error Resume Next: the failing statement is abandoned and
+            // the next one runs. A broken limit is never resumed.
+            vbs::Error e = asError(std::current_exception());
+            if (aborting_ || !frame_->resumeNext)
+                throw annotate(e, s);
+            setErr(e);
+        }
+    }
+    return Completion::Normal;
+}
+
+Completion Engine::Impl::execStmt(const Stmt* s)
+{
+    switch (s->kind) {
+    case StmtKind::Assign:
+        execAssign(static_cast<const Assign*>(s));
+        return Completion::Normal;
+    case StmtKind::Call:
+        evalCall(static_cast<const CallStmt*>(s)->call, Invoke::Call);
+        return Completion::Normal;
+    case StmtKind::If: return execIf(static_cast<const If*>(s));
+    case StmtKind::Select: return execSelect(static_cast<const Select*>(s));
+    case StmtKind::For: return execFor(static_cast<const For*>(s));
+    case StmtKind::ForEach: return execForEach(static_cast<const ForEach*>(s));
+    case StmtKind::Do: return execDo(static_cast<const Do*>(s));
+    case StmtKind::Exit:
+        switch (static_cast<const Exit*>(s)->what) {
+        case ExitKind::Do: return Completion::ExitDo;
+        case ExitKind::For: return Completion::ExitFor;
+        case ExitKind::Proc: return Completion::ExitProc;
+        }
+        return Completion::Normal;
+    case StmtKind::ReDim:
+        execReDim(static_cast<const ReDim*>(s));
+        return Completion::Normal;
+    case StmtKind::Erase:
+        execErase(static_cast<const Erase*>(s));
+        return Completion::Normal;
+    case StmtKind::OnError:
+        frame_->resumeNext = static_cast<const OnError*>(s)->resumeNext;
+        errObject_->clear();
+        return Completion::Normal;
+    case StmtKind::With: {
+        const auto* w = static_cast<const With*>(s);
+        Value obj = evalExpr(w->object);
+        if (!obj.isObject())
+            throw vbs::Error(err::ObjectRequired);
+        frame_->locals[w->slot] = std::move(obj);
+        const Completion c = execBlock(w->body);
+        frame_->locals[w->slot] = Value();
+        return c;
+    }
+    case StmtKind::Randomize:
+        execRandomize(static_cast<const Randomize*>(s));
+        return Completion::Normal;
+    case StmtKind::Nop:
+        return Completion::Normal;
+    }
+    return Completion::Normal;
+}
+
+// The condition of If, ElseIf, Do While/Until. Under On Error Resume Next
+// a failing condition continues inside the block, as VBScript does.
+bool Engine::Impl::condition(const Expr* e)
+{
+    if (!frame_->resumeNext)
+        return ops::truth(evalPlain(e));
+    try {
+        return ops::truth(evalPlain(e));
+    } catch (...) {
+        vbs::Error err = asError(std::current_exception());
+        if (aborting_)
+            throw;
+        setErr(err);
+        return true;
+    }
+}
+
+Completion Engine::Impl::execIf(const If* s)
+{
+    for (size_t i = 0; i < s->conds.size(); ++i)
+        if (condition(s->conds[i]))
+            return execBlock(s->blocks[i]);
+    return execBlock(s->elseBlock);
+}
+
+Completion Engine::Impl::execSelect(const Select* s)
+{
+    const Value subject = evalPlain(s->subject);
+    const bool hardSubject = s->subject->kind == ExprKind::Literal;
+    for (const Select::Case& c : s->cases) {
+        for (const Expr* e : c.values) {
+            const Value v = evalPlain(e);
+            if (subject.isNull() || v.isNull())
+                continue;
+            bool equal = false;
+            try {
+                equal = ops::compare(subject, v, hardSubject, e->kind == ExprKind::Literal) == 0;
+            } catch (const vbs::Error& err) {
+                // A case of another type is just not equal.
+                if (err.number() != err::TypeMismatch)
+                    throw;
+            }
+            if (equal)
+                return execBlock(c.body);
+        }
+    }
+    if (s->hasElse)
+        return execBlock(s->elseBlock);
+    return Completion::Normal;
+}
+
+Completion Engine::Impl::execFor(const For* s)
+{
+    Value from, to, step;
+    try {
+        from = evalPlain(s->from);
+        to = evalPlain(s->to);
+        step = s->step ? evalPlain(s->step) : Value::integer(1);
+        for (Value* v : {&from, &to, &step}) {
+            if (v->isNull())
+                throw vbs::Error(err::InvalidUseOfNull);
+            if (!v->isNumeric())
+                *v = toNumeric(*v);
+        }
+    } catch (...) {
+        // Under On Error Resume Next the body runs once, then Next fails.
+        vbs::Error e = asError(std::current_exception());
+        if (aborting_ || !frame_->resumeNext)
+            throw;
+        setErr(e);
+        const Completion c = execBlock(s->body);
+        if (c == Completion::ExitDo || c == Completion::ExitProc)
+            return c;
+        if (c == Completion::ExitFor)
+            return Completion::Normal;
+        throw vbs::Error(92);
+    }
+    const double limit = toDouble(to);
+    const bool up = toDouble(step) >= 0;
+    *variableRef(s->var, true) = from;
+    const size_t maxString = owner_.limits.maxStringLength;
+    while (true) {
+        Value* var = variableRef(s->var, true);
+        const double current = toDouble(plain(*var));
+        if (up ? current > limit : current < limit)
+            break;
+        tick();
+        const Completion c = execBlock(s->body);
+        if (c == Completion::ExitFor)
+            break;
+        if (c != Completion::Normal)
+            return c;
+        var = variableRef(s->var, true);
+        *var = ops::add(plain(*var), step, maxString);
+    }
+    return Completion::Normal;
+}
+
+Completion Engine::Impl::execForEach(const ForEach* s)
+{
+    const Value coll = evalExpr(s->collection);
+    const auto body = [&](const Value& item) -> Completion {
+        *variableRef(s->var, true) = item;
+        tick();
+        return execBlock(s->body);
+    };
+    if (coll.isArray()) {
+        // The loop walks the array as it was: a write to the variable
+        // inside the body copies the array first.
+        const std::shared_ptr<ArrayData> data = coll.arrayRef();
+        for (size_t i = 0; i < data->elems.size(); ++i) {
+            const Completion c = body(data->elems[i]);
+            if (c == Completion::ExitFor)
+                break;
+            if (c != Completion::Normal)
+                return c;
+        }
+        return Completion::Normal;
+    }
+    if (coll.isObject() && coll.asObject() && typeid(*coll.asObject()) != typeid(Instance)) {
+        const ObjectRef obj = coll.asObject();
+        std::vector<Value> items;
+        if (!obj->enumerate(items))
+            throw vbs::Error(err::NotACollection);
+        for (const Value& item : items) {
+            const Completion c = body(item);
+            if (c == Completion::ExitFor)
+                break;
+            if (c != Completion::Normal)
+                return c;
+        }
+        return Completion::Normal;
+    }
+    throw vbs::Error(err::NotACollection);
+}
+
+Completion Engine::Impl::execDo(const Do* s)
+{
+    using T = Do::Test;
+    while (true) {
+        tick();
+        if (s->test == T::PreWhile || s->test == T::PreUntil) {
+            const bool c = condition(s->cond);
+            if (s->test == T::PreWhile ? !c : c)
+                break;
+        }
+        const Completion r = execBlock(s->body);
+        if (r == Completion::ExitDo) {
+            if (s->wend)
+                return r;
+            break;
+        }
+        if (r != Completion::Normal)
+            return r;
+        if (s->test == T::PostWhile || s->test == T::PostUntil) {
+            const bool c = condition(s->cond);
+            if (s->test == T::PostWhile ? !c : c)
+                break;
+        }
+    }
+    return Completion::Normal;
+}
+
+void Engine::Impl::execAssign(const Assign* s)
+{
+    Value v = evalExpr(s->value);
+    if (s->isSet) {
+        if (!v.isObject())
+            throw vbs::Error(err::ObjectRequired);
+    } else if (v.isObject()) {
+        v = plain(std::move(v));
+    }
+    store(s->target, std::move(v), s->isSet);
+}
+
+void Engine::Impl::store(const Expr* target, Value v, bool isSet)
+{
+    const Invoke kind = isSet ? Invoke::Set : Invoke::Let;
+    switch (target->kind) {
+    case ExprKind::Name: {
+        const auto* n = static_cast<const Name*>(target);
+        if (n->nk == NameKind::Method) {
+            callMethodOfMe(n, kind, &v);
+            return;
+        }
+        if (n->nk == NameKind::Dynamic && frame_->me) {
+            // A property of Me seen from Execute code.
+            if (!dynamicRef(n->sym, false)) {
+                for (Frame* f = frame_; f; f = f->scopeParent) {
+                    if (f->me) {
+                        const int32_t m = f->me->cls->find(n->sym);
+                        if (m >= 0 && f->me->cls->members[size_t(m)].field < 0) {
+                            ObjectRef self = f->me->shared_from_this();
+                            invokeInstance(f->me, self, n->sym, kind, Args{&n->args, {}, &v});
+                            return;
+                        }
+                        break;
+                    }
+                    if (!f->program->isDynamic)
+                        break;
+                }
+            }
+        }
+        if (!n->hasArgs) {
+            Value* dst = variableRef(n, true);
+            if (!dst)
+                raiseNamed(501, n->sym);
+            *dst = std::move(v);
+            return;
+        }
+        if (n->nk == NameKind::Global) {
+            if (const Global* g = findGlobal(n->sym); g && g->kind != Global::Kind::Var && g->kind != Global::Kind::Object)
+                raiseNamed(501, n->sym);
+        }
+        Indexes idx;
+        Value* base = variableRef(n, true);
+        if (!base)
+            raiseNamed(501, n->sym);
+        if (base->isObject()) {
+            const Value obj = *base;
+            invokeObject(obj, Symbol{}, kind, Args{&n->args, {}, &v}, nullptr);
+            return;
+        }
+        evalIndexes(Args{&n->args}, idx);
+        base = variableRef(n, true);
+        if (!base->isArray())
+            raiseNamed(err::TypeMismatch, n->sym);
+        storeElement(*base, idx, std::move(v));
+        return;
+    }
+    case ExprKind::Member: {
+        const auto* m = static_cast<const Member*>(target);
+        const Value obj = evalExpr(m->object);
+        invokeObject(obj, m->sym, kind, Args{&m->args, {}, &v}, m);
+        return;
+    }
+    case ExprKind::Index: {
+        const auto* ix = static_cast<const Index*>(target);
+        Indexes idx;
+        evalIndexes(Args{&ix->args}, idx);
+        Value* base = elementRef(ix->target);
+        if (base->isObject()) {
+            const Value obj = *base;
+            invokeObject(obj, Symbol{}, kind, Args{&ix->args, {}, &v}, nullptr);
+            return;
+        }
+        if (!base->isArray())
+            throw vbs::Error(err::TypeMismatch);
+        storeElement(*base, idx, std::move(v));
+        return;
+    }
+    default:
+        throw vbs::Error(501);
+    }
+}
+
+// The storage of a(i) or a(i)(j) for an assignment to an element below it.
+Value* Engine::Impl::elementRef(const Expr* e)
+{
+    if (e->kind == ExprKind::Name) {
+        const auto* n = static_cast<const Name*>(e);
+        if (!n->hasArgs) {
+            Value* v = variableRef(n, true);
+            if (!v)
+                throw vbs::Error(501);
+            return v;
+        }
+        Indexes idx;
+        evalIndexes(Args{&n->args}, idx);
+        Value* v = variableRef(n, true);
+        if (!v || !v->isArray())
+            throw vbs::Error(err::TypeMismatch);
+        return &element(writableArray(*v), idx);
+    }
+    if (e->kind == ExprKind::Index) {
+        const auto* ix = static_cast<const Index*>(e);
+        Indexes idx;
+        evalIndexes(Args{&ix->args}, idx);
+        Value* v = elementRef(ix->target);
+        if (!v->isArray())
+            throw vbs::Error(err::TypeMismatch);
+        return &element(writableArray(*v), idx);
+    }
+    throw vbs::Error(501);
+}
+
+void Engine::Impl::execReDim(const ReDim* s)
+{
+    for (const ReDim::Item& item : s->items) {
+        std::vector<int32_t> bounds;
+        for (const Expr* e : item.bounds)
+            bounds.push_back(subscript(evalPlain(e)));
+        Value* v = variableRef(item.target, true);
+        if (!v)
+            raiseNamed(501, item.target->sym);
+        if (v->isArray() && v->asArray().fixed)
+            throw vbs::Error(err::ArrayLocked);
+        Value fresh = makeArray(bounds, false);
+        if (s->preserve && v->isArray() && !v->asArray().dims.empty()) {
+            const ArrayData& old = v->asArray();
+            ArrayData& now = fresh.mutableArray();
+            if (old.dims.size() != now.dims.size())
+                throw vbs::Error(err::SubscriptOutOfRange);
+            for (size_t k = 0; k + 1 < old.dims.size(); ++k)
+                if (old.dims[k].count != now.dims[k].count)
+                    throw vbs::Error(err::SubscriptOutOfRange);
+            // The first subscript varies fastest, so keeping all but the
+            // last bound keeps a prefix of the storage.
+            const size_t keep = std::min(old.elems.size(), now.elems.size());
+            std::copy(old.elems.begin(), old.elems.begin() + std::ptrdiff_t(keep), now.elems.begin());
+        }
+        *v = std::move(fresh);
+    }
+}
+
+void Engine::Impl::execErase(const Erase* s)
+{
+    for (const Name* n : s->targets) {
+        Value* v = variableRef(n, false);
+        if (!v || !v->isArray())
+            raiseNamed(err::TypeMismatch, n->sym);
+        if (v->asArray().fixed) {
+            for (Value& e : writableArray(*v).elems)
+                e = Value();
+        } else {
+            *v = Value::array(std::make_shared<ArrayData>());
+        }
+    }
+}
+
+void Engine::Impl::execRandomize(const Randomize* s)
+{
+    if (!s->seed) {
+        randomize(*this, nullptr);
+        return;
+    }
+    const Value seed = evalExpr(s->seed);
+    randomize(*this, &seed);
+}
+
+// ---- names and storage
+
+Value* Engine::Impl::variableRef(const Name* n, bool create)
+{
+    switch (n->nk) {
+    case NameKind::Local: return &frame_->locals[n->slot];
+    case NameKind::Param: return frame_->refs[n->slot];
+    case NameKind::Field: return &frame_->me->fields[size_t(n->slot)];
+    case NameKind::Const: raiseNamed(501, n->sym);
+    case NameKind::Method: return nullptr;
+    case NameKind::Dynamic: {
+        Value* v = dynamicRef(n->sym, create);
+        if (!v && create)
+            raiseNamed(501, n->sym);
+        return v;
+    }
+    case NameKind::Global:
+    case NameKind::Unbound: break;
+    }
+    if (Global* g = findGlobal(n->sym)) {
+        if (g->kind == Global::Kind::Var)
+            return &g->value;
+        if (!create)
+            return nullptr;
+        raiseNamed(501, n->sym);
+    }
+    if (n->slot >= 0)
+        return &frame_->locals[n->slot];
+    if (frame_->program->optionExplicit)
+        raiseNamed(err::VariableUndefined, n->sym);
+    if (!create)
+        return nullptr;
+    return &defineGlobal(n->sym, Global::Kind::Var).value;
+}
+
+// The first frame of a chain of Execute/Eval frames that is real code.
+Frame* Engine::Impl::realScope(Frame* f) const
+{
+    while (f && f->program && f->program->isDynamic && f->scopeParent)
+        f = f->scopeParent;
+    return f;
+}
+
+Value* Engine::Impl::dynamicRef(Symbol s, bool create)
+{
+    for (Frame* f = frame_; f; f = f->scopeParent) {
+        if (f->proc) {
+            for (const auto& [sym, slot] : f->proc->localNames)
+                if (sym == s)
+                    return slot >= 0 ? &f->locals[slot] : f->refs[-slot - 1];
+        }
+        if (f->dynamicLocals) {
+            auto it = f->dynamicLocals->find(s.id);
+            if (it != f->dynamicLocals->end())
+                return &it->second;
+        }
+        if (f->me && (!f->program || !f->program->isDynamic)) {
+            const int32_t m = f->me->cls->find(s);
+            if (m >= 0 && f->me->cls->members[size_t(m)].field >= 0)
+                return &f->me->fields[size_t(f->me->cls->members[size_t(m)].field)];
+        }
+        if (!f->program || !f->program->isDynamic)
+            break;
+    }
+    if (Global* g = findGlobal(s))
+        return g->kind == Global::Kind::Var ? &g->value : nullptr;
+    if (!create)
+        return nullptr;
+    Frame* real = realScope(frame_);
+    if (real && real->proc) {
+        if (!real->dynamicLocals)
+            real->dynamicLocals = std::make_unique<std::unordered_map<uint32_t, Value>>();
+        return &(*real->dynamicLocals)[s.id];
+    }
+    return &defineGlobal(s, Global::Kind::Var).value;
+}
+
+Global& Engine::Impl::defineGlobal(Symbol s, Global::Kind kind)
+{
+    if (Global* g = findGlobal(s)) {
+        g->kind = kind;
+        g->value = Value();
+        g->proc = nullptr;
+        g->cls = nullptr;
+        g->program.reset();
+        return *g;
+    }
+    Global& g = globals_.emplace_back();
+    g.kind = kind;
+    g.name = s;
+    if (globalIndex_.size() <= s.id)
+        globalIndex_.resize(std::max<size_t>(s.id + 1, globalIndex_.size() * 2), nullptr);
+    globalIndex_[s.id] = &g;
+    return g;
+}
+
+// A variable that a ByRef parameter can refer to, or null for a value.
+Value* Engine::Impl::argumentRef(const Expr* e)
+{
+    if (e->kind != ExprKind::Name)
+        return nullptr;
+    const auto* n = static_cast<const Name*>(e);
+    if (n->hasArgs)
+        return nullptr;
+    switch (n->nk) {
+    case NameKind::Local: return &frame_->locals[n->slot];
+    case NameKind::Param: return frame_->refs[n->slot];
+    case NameKind::Field: return &frame_->me->fields[size_t(n->slot)];
+    case NameKind::Dynamic: return dynamicRef(n->sym, false);
+    case NameKind::Global: break;
+    default: return nullptr;
+    }
+    if (Global* g = findGlobal(n->sym))
+        return g->kind == Global::Kind::Var ? &g->value : nullptr;
+    if (n->intrinsic != Intrinsic::None || n->builtin || n->hasConstant)
+        return nullptr;
+    if (n->slot >= 0)
+        return &frame_->locals[n->slot];
+    if (frame_->program->optionExplicit)
+        return nullptr;
+    return &defineGlobal(n->sym, Global::Kind::Var).value;
+}
+
+void Engine::Impl::evalIndexes(Args args, Indexes& out)
+{
+    if (args.exprs) {
+        for (const Expr* e : *args.exprs)
+            out.push(subscript(evalPlain(e)));
+    } else {
+        for (const Value& v : args.values)
+            out.push(subscript(plain(v)));
+    }
+}
+
+Value& Engine::Impl::element(ArrayData& a, const Indexes& idx)
+{
+    if (idx.size() != a.dims.size() || a.dims.empty())
+        throw vbs::Error(err::SubscriptOutOfRange);
+    size_t offset = 0;
+    size_t stride = 1;
+    for (size_t k = 0; k < idx.size(); ++k) {
+        const Dimension& d = a.dims[k];
+        const int64_t i = int64_t(idx[k]) - d.lower;
+        if (i < 0 || i >= d.count)
+            throw vbs::Error(err::SubscriptOutOfRange);
+        offset += size_t(i) * stride;
+        stride *= size_t(d.count);
+    }
+    if (offset >= a.elems.size())
+        throw vbs::Error(err::SubscriptOutOfRange);
+    return a.elems[offset];
+}
+
+void Engine::Impl::storeElement(Value& container, const Indexes& idx, Value v)
+{
+    if (!container.isArray())
+        throw vbs::Error(err::TypeMismatch);
+    element(writableArray(container), idx) = std::move(v);
+}
+
+Value Engine::Impl::makeArray(const std::vector<int32_t>& bounds, bool fixed)
+{
+    auto data = std::make_shared<ArrayData>();
+    data->fixed = fixed && !bounds.empty();
+    uint64_t total = bounds.empty() ? 0 : 1;
+    for (int32_t ub : bounds) {
+        if (ub < -1)
+            throw vbs::Error(err::SubscriptOutOfRange);
+        data->dims.push_back(Dimension{0, ub + 1});
+        total *= uint64_t(ub + 1);
+        if (total > owner_.limits.maxArrayElements)
+            throw vbs::Error(err::OutOfMemory);
+    }
+    checkArraySize(size_t(total));
+    data->elems.resize(size_t(total));
+    return Value::array(std::move(data));
+}
+
+void Engine::Impl::initArrays(Value* slots, const std::vector<ArrayInit>& arrays)
+{
+    for (const ArrayInit& a : arrays)
+        slots[a.slot] = makeArray(a.bounds, true);
+}
+
+// ---- expressions
+
+Value Engine::Impl::plainObject(Value v)
+{
+    for (int i = 0; v.isObject() && i < 16; ++i) {
+        if (!v.asObject())
+            throw vbs::Error(err::ObjectNotSet);
+        v = invokeObject(v, Symbol{}, Invoke::Get, Args{}, nullptr);
+    }
+    if (v.isObject())
+        throw vbs::Error(err::NoSuchMember);
+    return v;
+}
+
+Value Engine::Impl::evalExpr(const Expr* e)
+{
+    switch (e->kind) {
+    case ExprKind::Literal: return static_cast<const Literal*>(e)->value;
+    case ExprKind::Name: return evalName(static_cast<const Name*>(e), Invoke::Get);
+    case ExprKind::Member: return evalMember(static_cast<const Member*>(e), Invoke::Get);
+    case ExprKind::Index: {
+        const auto* ix = static_cast<const Index*>(e);
+        const Value base = evalExpr(ix->target);
+        return applyArgs(base, Args{&ix->args}, true, Symbol{}, Invoke::Get);
+    }
+    case ExprKind::Unary: {
+        const auto* u = static_cast<const Unary*>(e);
+        Value v = evalPlain(u->operand);
+        switch (u->op) {
+        case UnOp::Neg: return ops::negate(v);
+        case UnOp::Plus: return v;
+        case UnOp::Not: return ops::logicalNot(v);
+        }
+        return v;
+    }
+    case ExprKind::Binary: return evalBinary(static_cast<const Binary*>(e));
+    case ExprKind::Me: {
+        for (Frame* f = frame_; f; f = f->scopeParent)
+            if (f->me)
+                return Value::object(f->me->shared_from_this());
+        throw vbs::Error(err::ObjectRequired, "Invalid use of 'Me' keyword");
+    }
+    case ExprKind::New: return evalNew(static_cast<const New*>(e));
+    case ExprKind::Paren:
+        if (e->depth > 64)
+            checkStack();
+        return evalExpr(static_cast<const Paren*>(e)->inner);
+    case ExprKind::NoWith: throw vbs::Error(505);
+    }
+    throw vbs::Error(err::SyntaxError);
+}
+
+Value Engine::Impl::evalCall(const Expr* e, Invoke kind)
+{
+    switch (e->kind) {
+    case ExprKind::Name: return evalName(static_cast<const Name*>(e), kind);
+    case ExprKind::Member: return evalMember(static_cast<const Member*>(e), kind);
+    case ExprKind::Index: {
+        const auto* ix = static_cast<const Index*>(e);
+        const Value base = evalExpr(ix->target);
+        return applyArgs(base, Args{&ix->args}, true, Symbol{}, kind);
+    }
+    default: return evalExpr(e);
+    }
+}
+
+Value Engine::Impl::evalBinary(const Binary* b)
+{
+    if (b->depth > 64)
+        checkStack(); // deep expressions recurse here
+
+    if (b->op == BinOp::Is) {
+        const Value l = evalExpr(b->left);
+        const Value r = evalExpr(b->right);
+        if (!l.isObject() || !r.isObject())
+            throw vbs::Error(err::ObjectRequired);
+        const ObjectRef& x = l.asObject();
+        const ObjectRef& y = r.asObject();
+        if (!x || !y)
+            return Value::boolean(!x && !y);
+        return Value::boolean(x->identity() == y->identity());
+    }
+    const Value l = evalPlain(b->left);
+    const Value r = evalPlain(b->right);
+    if (l.type() == Type::Integer && r.type() == Type::Integer) {
+        const int64_t x = l.asInt64(), y = r.asInt64();
+        switch (b->op) {
+        case BinOp::Eq: return Value::boolean(x == y);
+        case BinOp::Ne: return Value::boolean(x != y);
+        case BinOp::Lt: return Value::boolean(x < y);
+        case BinOp::Gt: return Value::boolean(x > y);
+        case BinOp::Le: return Value::boolean(x <= y);
+        case BinOp::Ge: return Value::boolean(x >= y);
+        default: break;
+        }
+    }
+    if ((b->op == BinOp::Concat || b->op == BinOp::Add) && l.isString() && r.isString())
+        checkHeap((l.asString().size() + r.asString().size()) * sizeof(char16_t));
+    return ops::binary(b->op, l, r, b->left->kind == ExprKind::Literal, b->right->kind == ExprKind::Literal,
+                       owner_.limits.maxStringLength);
+}
+
+Value Engine::Impl::evalNew(const New* n)
+{
+    const Global* g = findGlobal(n->cls);
+    if (!g || g->kind != Global::Kind::Class)
+        raiseNamed(506, n->cls);
+    return Value::object(newInstance(g->cls, g->program));
+}
+
+Value Engine::Impl::evalName(const Name* n, Invoke kind)
+{
+    if (!n->hasArgs && kind == Invoke::Get) {
+        // The common case first: a variable read.
+        switch (n->nk) {
+        case NameKind::Local: return frame_->locals[n->slot];
+        case NameKind::Param: return *frame_->refs[n->slot];
+        case NameKind::Field: return frame_->me->fields[size_t(n->slot)];
+        case NameKind::Const: return n->constant;
+        case NameKind::Global:
+            if (const Global* g = findGlobal(n->sym)) {
+                if (g->kind == Global::Kind::Var || g->kind == Global::Kind::Object)
+                    return g->value;
+            } else if (n->slot >= 0 && n->intrinsic == Intrinsic::None && !n->builtin && !n->hasConstant &&
+                       memberObjects_.empty()) {
+                return frame_->locals[n->slot];
+            }
+            break;
+        default: break;
+        }
+    }
+    switch (n->nk) {
+    case NameKind::Local: return applyArgs(frame_->locals[n->slot], Args{&n->args}, n->hasArgs, n->sym, kind);
+    case NameKind::Param: return applyArgs(*frame_->refs[n->slot], Args{&n->args}, n->hasArgs, n->sym, kind);
+    case NameKind::Field:
+        return applyArgs(frame_->me->fields[size_t(n->slot)], Args{&n->args}, n->hasArgs, n->sym, kind);
+    case NameKind::Const: return applyArgs(n->constant, Args{&n->args}, n->hasArgs, n->sym, kind);
+    case NameKind::Method: return callMethodOfMe(n, kind, nullptr);
+    case NameKind::Dynamic: return evalDynamic(n, kind);
+    case NameKind::Global:
+    case NameKind::Unbound: break;
+    }
+    return evalGlobal(n, kind);
+}
+
+Value Engine::Impl::evalGlobal(const Name* n, Invoke kind)
+{
+    if (const Global* g = findGlobal(n->sym)) {
+        switch (g->kind) {
+        case Global::Kind::Var:
+        case Global::Kind::Const:
+        case Global::Kind::Object: {
+            const Value v = g->value;
+            return applyArgs(v, Args{&n->args}, n->hasArgs, n->sym, kind);
+        }
+        case Global::Kind::Proc: {
+            const std::shared_ptr<const Program> keep = g->program;
+            return callProc(g->proc, nullptr, nullptr, Args{&n->args});
+        }
+        case Global::Kind::Class: raiseNamed(err::TypeMismatch, n->sym);
+        }
+    }
+    if (n->intrinsic != Intrinsic::None)
+        return callIntrinsic(n, kind);
+    if (n->builtin)
+        return callBuiltin(n);
+    if (n->hasConstant)
+        return applyArgs(n->constant, Args{&n->args}, n->hasArgs, n->sym, kind);
+    for (const ObjectRef& o : memberObjects_) {
+        if (o->hasMember(n->sym)) {
+            const Value target = Value::object(o);
+            return invokeObject(target, n->sym, kind, Args{&n->args}, nullptr);
+        }
+    }
+    if (n->slot >= 0)
+        return applyArgs(frame_->locals[n->slot], Args{&n->args}, n->hasArgs, n->sym, kind);
+    if (frame_->program->optionExplicit)
+        raiseNamed(err::VariableUndefined, n->sym);
+    if (n->hasArgs || kind == Invoke::Call)
+        raiseNamed(err::TypeMismatch, n->sym); // an undefined procedure
+    return Value();
+}
+
+Value Engine::Impl::evalDynamic(const Name* n, Invoke kind)
+{
+    if (Value* v = dynamicRef(n->sym, false)) {
+        const Value copy = *v;
+        return applyArgs(copy, Args{&n->args}, n->hasArgs, n->sym, kind);
+    }
+    for (Frame* f = frame_; f; f = f->scopeParent) {
+        if (f->me) {
+            const int32_t m = f->me->cls->find(n->sym);
+            if (m >= 0) {
+                ObjectRef self = f->me->shared_from_this();
+                return invokeInstance(f->me, self, n->sym, kind, Args{&n->args});
+            }
+            break;
+        }
+        if (!f->program || !f->program->isDynamic)
+            break;
+    }
+    return evalGlobal(n, kind);
+}
+
+Value Engine::Impl::evalMember(const Member* m, Invoke kind)
+{
+    const Value obj = evalExpr(m->object);
+    return invokeObject(obj, m->sym, kind, Args{&m->args}, m);
+}
+
+// v(args): an element of an array, or the default member of an object.
+Value Engine::Impl::applyArgs(const Value& v, Args args, bool hasArgs, Symbol name, Invoke kind)
+{
+    if (!hasArgs) {
+        if (kind == Invoke::Call && v.isObject() && v.asObject())
+            return invokeObject(v, Symbol{}, Invoke::Call, Args{}, nullptr);
+        if (kind == Invoke::Call)
+            raiseNamed(err::TypeMismatch, name);
+        return v;
+    }
+    if (v.isArray()) {
+        Indexes idx;
+        const Value keep = v; // the subscripts may run code that changes v
+        evalIndexes(args, idx);
+        ArrayData& a = const_cast<ArrayData&>(keep.asArray());
+        return element(a, idx);
+    }
+    if (v.isObject()) {
+        const Value keep = v;
+        return invokeObject(keep, Symbol{}, kind, args, nullptr);
+    }
+    raiseNamed(err::TypeMismatch, name);
+}
+
+Value Engine::Impl::invokeObject(const Value& target, Symbol member, Invoke kind, Args args, const Member* site)
+{
+    if (!target.isObject())
+        raiseNamed(err::ObjectRequired, member);
+    const ObjectRef self = target.asObject();
+    if (!self)
+        raiseNamed(err::ObjectRequired, member);
+    Object& obj = *self;
+    if (typeid(obj) == typeid(Instance))
+        return invokeInstance(static_cast<Instance*>(&obj), self, member, kind, args, site);
+    ArgValues values(args.size());
+    size_t i = 0;
+    if (args.exprs) {
+        for (const Expr* e : *args.exprs)
+            values[i++] = evalExpr(e);
+    } else {
+        for (const Value& v : args.values)
+            values[i++] = v;
+    }
+    if (args.extra)
+        values[i++] = *args.extra;
+    try {
+        return obj.invoke(member, kind, values.span());
+    } catch (const vbs::Error& e) {
+        // A host that does not know a member says so in the engine's words.
+        if (e.number() == err::NoSuchMember && member && e.description() == errorText(err::NoSuchMember))
+            throw vbs::Error(e.number(), namedText(err::NoSuchMember, member), e.source());
+        throw;
+    }
+}
+
+Value Engine::Impl::invokeInstance(Instance* inst, const ObjectRef& self, Symbol member, Invoke kind, Args args,
+                                   const Member* site)
+{
+    const ClassDecl* c = inst->cls;
+    int32_t idx;
+    if (!member) {
+        idx = c->defaultMember;
+    } else if (site && site->cacheClass == c && site->cacheIndex >= 0 &&
+               size_t(site->cacheIndex) < c->members.size() && c->members[size_t(site->cacheIndex)].name == member) {
+        // The name is checked too: a class freed and another made at its address must not match.
+        idx = site->cacheIndex;
+    } else {
+        idx = c->find(member);
+        if (site) {
+            site->cacheClass = c;
+            site->cacheIndex = idx;
+        }
+    }
+    if (idx < 0)
+        raiseNoSuchMember(member);
+    const ClassMember& m = c->members[size_t(idx)];
+    if (!m.isPublic && !(frame_ && frame_->me == inst))
+        raiseNoSuchMember(member);
+
+    const Value* assigned = args.extra;
+    if ((kind == Invoke::Let || kind == Invoke::Set) && !assigned) {
+        if (args.values.empty())
+            throw vbs::Error(err::WrongArgumentCount);
+        assigned = &args.values.back();
+        args.values = args.values.first(args.values.size() - 1);
+    }
+    args.extra = nullptr;
+
+    if (m.field >= 0) {
+        Value& field = inst->fields[size_t(m.field)];
+        if (kind == Invoke::Get || kind == Invoke::Call) {
+            if (args.size() == 0)
+                return field;
+            const Value v = field;
+            return applyArgs(v, args, true, member, Invoke::Get);
+        }
+        Value v = *assigned;
+        if (kind == Invoke::Set && !v.isObject())
+            throw vbs::Error(err::ObjectRequired);
+        if (kind == Invoke::Let && v.isObject())
+            v = plain(std::move(v));
+        if (args.size() == 0) {
+            inst->fields[size_t(m.field)] = std::move(v);
+            return Value();
+        }
+        if (inst->fields[size_t(m.field)].isObject()) {
+            const Value obj = inst->fields[size_t(m.field)];
+            invokeObject(obj, Symbol{}, kind, Args{args.exprs, args.values, &v}, nullptr);
+            return Value();
+        }
+        Indexes ix;
+        evalIndexes(args, ix);
+        storeElement(inst->fields[size_t(m.field)], ix, std::move(v));
+        return Value();
+    }
+    if (m.method) {
+        if (kind == Invoke::Let || kind == Invoke::Set)
+            throw vbs::Error(err::WrongArgumentCount);
+        return callProc(m.method, inst, self, args);
+    }
+    if (kind == Invoke::Get || kind == Invoke::Call) {
+        if (!m.get)
+            throw vbs::Error(err::WrongArgumentCount);
+        if (args.size() > 0 && m.get->params.empty()) {
+            // o.Items(1) where Items takes no arguments: index its value.
+            const Value v = callProc(m.get, inst, self, Args{});
+            return applyArgs(v, args, true, member, Invoke::Get);
+        }
+        return callProc(m.get, inst, self, args);
+    }
+    const ProcDecl* p = kind == Invoke::Set ? m.set : m.let;
+    if (!p)
+        throw vbs::Error(err::WrongArgumentCount);
+    Value v = *assigned;
+    if (kind == Invoke::Set && !v.isObject())
+        throw vbs::Error(err::ObjectRequired);
+    if (kind == Invoke::Let && v.isObject())
+        v = plain(std::move(v));
+    args.extra = &v;
+    callProc(p, inst, self, args);
+    return Value();
+}
+
+Value Engine::Impl::callMethodOfMe(const Name* n, Invoke kind, const Value* assigned)
+{
+    Instance* me = frame_->me;
+    const ObjectRef self = me->shared_from_this();
+    return invokeInstance(me, self, n->sym, kind, Args{&n->args, {}, assigned});
+}
+
+Value Engine::Impl::callBuiltin(const Name* n)
+{
+    const Builtin* b = n->builtin;
+    const size_t count = n->args.size();
+    if (count < size_t(b->minArgs) || (b->maxArgs >= 0 && count > size_t(b->maxArgs)))
+        raiseNamed(err::WrongArgumentCount, n->sym);
+    ArgValues values(count);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = evalExpr(n->args[i]);
+    return b->fn(*this, std::span<const Value>(values.data(), count));
+}
+
+// ---- procedures
+
+struct Engine::Impl::WriteBack {
+    const Name* target; // a(i) passed ByRef: copied in, written back after the call
+    size_t param;
+    Indexes idx;
+};
+
+void Engine::Impl::fillArgs(const ProcDecl* proc, Args args, Value* locals, Value** refs,
+                            std::unique_ptr<std::vector<WriteBack>>& writeBacks)
+{
+    size_t i = 0;
+    if (args.exprs) {
+        for (const Expr* e : *args.exprs) {
+            if (!proc->params[i].byVal) {
+                if (Value* r = argumentRef(e)) {
+                    refs[i] = r;
+                    ++i;
+                    continue;
+                }
+                if (e->kind == ExprKind::Name) {
+                    const auto* n = static_cast<const Name*>(e);
+                    Value* base = n->hasArgs && n->nk != NameKind::Method ? variableRef(n, false) : nullptr;
+                    if (base && base->isArray()) {
+                        if (!writeBacks)
+                            writeBacks = std::make_unique<std::vector<WriteBack>>();
+                        WriteBack wb{n, i, {}};
+                        evalIndexes(Args{&n->args}, wb.idx);
+                        base = variableRef(n, false);
+                        if (base && base->isArray()) {
+                            locals[i] = element(const_cast<ArrayData&>(base->asArray()), wb.idx);
+                            writeBacks->push_back(std::move(wb));
+                            refs[i] = &locals[i];
+                            ++i;
+                            continue;
+                        }
+                    }
+                }
+            }
+            locals[i] = evalExpr(e);
+            refs[i] = &locals[i];
+            ++i;
+        }
+    } else {
+        for (const Value& v : args.values) {
+            locals[i] = v;
+            refs[i] = &locals[i];
+            ++i;
+        }
+    }
+    if (args.extra) {
+        locals[i] = *args.extra;
+        refs[i] = &locals[i];
+    }
+}
+
+Value Engine::Impl::callProc(const ProcDecl* proc, Instance* me, const ObjectRef& meRef, Args args)
+{
+    (void)meRef; // the caller holds it for the duration of the call
+    if (args.size() != proc->params.size())
+        raiseNamed(err::WrongArgumentCount, proc->name);
+    if (callDepth_ >= owner_.limits.maxDepth)
+        throw vbs::Error(err::OutOfStack);
+    checkStack();
+
+    Frame f;
+    const size_t nLocals = size_t(proc->nLocals);
+    const size_t nParams = proc->params.size();
+    struct Cleanup {
+        Impl& impl;
+        Frame* saved;
+        Value* locals;
+        size_t nLocals;
+        Value** refs;
+        size_t nParams;
+        std::unique_ptr<std::vector<WriteBack>> writeBacks;
+        ~Cleanup()
+        {
+            impl.frame_ = saved;
+            impl.refSlots_.pop(refs, nParams);
+            impl.slots_.pop(locals, nLocals);
+            --impl.callDepth_;
+        }
+    } cleanup{*this, frame_, slots_.push(nLocals), nLocals, refSlots_.push(nParams), nParams, nullptr};
+    ++callDepth_;
+
+    fillArgs(proc, args, cleanup.locals, cleanup.refs, cleanup.writeBacks);
+    initArrays(cleanup.locals, proc->arrays);
+    f.proc = proc;
+    f.program = proc->program;
+    f.locals = cleanup.locals;
+    f.refs = cleanup.refs;
+    f.me = me;
+    frame_ = &f;
+    execBlock(proc->body);
+    Value result;
+    if (proc->returnSlot >= 0)
+        result = std::move(cleanup.locals[proc->returnSlot]);
+    frame_ = cleanup.saved;
+    if (cleanup.writeBacks) {
+        for (const WriteBack& wb : *cleanup.writeBacks) {
+            Value* base = variableRef(wb.target, false);
+            if (base && base->isArray()) {
+                try {
+                    storeElement(*base, wb.idx, cleanup.locals[wb.param]);
+                } catch (const vbs::Error&) {
+                    // The array changed shape during the call: nothing to write back to.
+                }
+            }
+        }
+    }
+    return result;
+}
+
+void Engine::Impl::runTerminate(Instance* inst, const ObjectRef& self)
+{
+    RunScope scope(*this);
+    Frame* saved = frame_;
+    try {
+        callProc(inst->cls->terminate, inst, self, Args{});
+    } catch (...) {
+        // Errors in Class_Terminate are not reported.
+    }
+    frame_ = saved;
+    annotated_ = false;
+}
+
+ObjectRef Engine::Impl::newInstance(const ClassDecl* cls, std::shared_ptr<const Program> program)
+{
+    auto* raw = new Instance(cls, std::move(program), life_);
+    ObjectRef ref(raw, InstanceDeleter{});
+    raw->fields.resize(size_t(cls->nFields));
+    try {
+        initArrays(raw->fields.data(), cls->arrays);
+        if (cls->initialize)
+            callProc(cls->initialize, raw, ref, Args{});
+    } catch (...) {
+        raw->terminated = true;
+        throw;
+    }
+    return ref;
+}
+
+// ---- programs and dynamic code
+
+void Engine::Impl::linkProgram(const std::shared_ptr<const Program>& program, Frame* target)
+{
+    for (const ClassDecl* c : program->classes) {
+        Global& g = defineGlobal(c->name, Global::Kind::Class);
+        g.cls = c;
+        g.program = program;
+    }
+    for (const ProcDecl* p : program->procs) {
+        Global& g = defineGlobal(p->name, Global::Kind::Proc);
+        g.proc = p;
+        g.program = program;
+    }
+    const bool local = target && target->proc;
+    if (local && (!program->consts.empty() || !program->vars.empty()) && !target->dynamicLocals)
+        target->dynamicLocals = std::make_unique<std::unordered_map<uint32_t, Value>>();
+    for (const GlobalConst& c : program->consts) {
+        if (local) {
+            (*target->dynamicLocals)[c.name.id] = c.value;
+        } else {
+            Global& g = defineGlobal(c.name, Global::Kind::Const);
+            g.value = c.value;
+        }
+    }
+    for (const GlobalVar& v : program->vars) {
+        Value init;
+        if (v.isArray) {
+            try {
+                init = makeArray(v.bounds, true);
+            } catch (const vbs::Error& e) {
+                // Too big an array: reported at its Dim.
+                vbs::Error out(e.number(), e.description(), runtimeErrorSource);
+                out.line = int(v.line);
+                out.column = 1;
+                errorText_ = program->lineText(int(v.line));
+                annotated_ = true;
+                throw out;
+            }
+        }
+        if (local) {
+            (*target->dynamicLocals)[v.name.id] = std::move(init);
+            continue;
+        }
+        Global* g = findGlobal(v.name);
+        if (!g || g->kind != Global::Kind::Var) {
+            defineGlobal(v.name, Global::Kind::Var).value = std::move(init);
+        } else if (v.isArray) {
+            g->value = std::move(init);
+        }
+    }
+}
+
+Value Engine::Impl::runProgram(const std::shared_ptr<const Program>& program, Frame* scopeParent, bool dynamicCode)
+{
+    Frame f;
+    const size_t n = size_t(program->nLocals);
+    struct Cleanup {
+        Impl& impl;
+        Frame* saved;
+        Value* locals;
+        size_t n;
+        ~Cleanup()
+        {
+            impl.frame_ = saved;
+            impl.slots_.pop(locals, n);
+        }
+    } cleanup{*this, frame_, slots_.push(n), n};
+    f.program = program.get();
+    f.locals = cleanup.locals;
+    f.scopeParent = scopeParent;
+    f.me = scopeParent ? scopeParent->me : nullptr;
+    f.dynamicCode = dynamicCode;
+    frame_ = &f;
+    if (program->isExpression)
+        return evalExpr(program->expression);
+    execBlock(program->body);
+    return Value();
+}
+
+Value Engine::Impl::runDynamic(std::u16string_view code, bool expression, bool global)
+{
+    std::shared_ptr<const Program> program;
+    try {
+        program = compile(code, ParseMode{expression, !global});
+    } catch (const vbs::Error& e) {
+        // Reported at the statement that ran the code.
+        throw vbs::Error(e.number(), e.description(), e.source());
+    }
+    if (!program->procs.empty() || !program->classes.empty()) {
+        if (std::find(programs_.begin(), programs_.end(), program) == programs_.end())
+            programs_.push_back(program);
+    }
+    Frame* parent = global ? nullptr : frame_;
+    linkProgram(program, global ? nullptr : realScope(parent));
+    return runProgram(program, parent, true);
+}
+
+std::u16string Engine::Impl::echoText(const Value& v)
+{
+    const Value p = plain(v);
+    if (p.isNull())
+        return u"Null";
+    if (p.isEmpty())
+        return {};
+    if (p.isArray())
+        throw vbs::Error(err::TypeMismatch);
+    return toString(p);
+}
+
+Value Engine::Impl::callIntrinsic(const Name* n, Invoke kind)
+{
+    const std::vector<Expr*>& args = n->args;
+    const auto argCount = [&](size_t lo, size_t hi) {
+        if (args.size() < lo || args.size() > hi)
+            raiseNamed(err::WrongArgumentCount, n->sym);
+    };
+    const auto text = [&](size_t i) { return toString(evalPlain(args[i])); };
+    switch (n->intrinsic) {
+    case Intrinsic::Err:
+        return applyArgs(Value::object(errRef_), Args{&n->args}, n->hasArgs, n->sym, kind);
+    case Intrinsic::Echo: {
+        if (!owner_.ui.echo)
+            raiseNamed(err::TypeMismatch, n->sym);
+        std::u16string line;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (i)
+                line.push_back(u' ');
+            line += echoText(evalExpr(args[i]));
+        }
+        owner_.ui.echo(line);
+        return Value();
+    }
+    case Intrinsic::Eval: {
+        argCount(1, 1);
+        return runDynamic(text(0), true, false);
+    }
+    case Intrinsic::Execute:
+        argCount(1, 1);
+        runDynamic(text(0), false, false);
+        return Value();
+    case Intrinsic::ExecuteGlobal:
+        argCount(1, 1);
+        runDynamic(text(0), false, true);
+        return Value();
+    case Intrinsic::GetRef: {
+        argCount(1, 1);
+        const Symbol name = intern(std::u16string_view(text(0)));
+        const Global* g = findGlobal(name);
+        if (!g || g->kind != Global::Kind::Proc)
+            throw vbs::Error(err::InvalidCall);
+        return Value::object(std::make_shared<ProcRef>(g->proc, g->program, life_));
+    }
+    case Intrinsic::CreateObject:
+    case Intrinsic::GetObject: {
+        argCount(1, 2);
+        const std::u16string what = text(0);
+        throw vbs::Error(err::CannotCreateObject, errorText(err::CannotCreateObject) + ": '" + toUtf8(what) + "'");
+    }
+    case Intrinsic::MsgBox: {
+        argCount(1, 5);
+        if (!owner_.AllowUI)
+            throw vbs::Error(err::PermissionDenied, "Permission denied: 'MsgBox'");
+        const std::u16string prompt = text(0);
+        const int buttons = args.size() > 1 ? toLong(evalPlain(args[1])) : 0;
+        const std::u16string title = args.size() > 2 ? text(2) : std::u16string();
+        return Value::integer(int16_t(owner_.ui.msgBox ? owner_.ui.msgBox(prompt, buttons, title) : 1));
+    }
+    case Intrinsic::InputBox: {
+        argCount(1, 7);
+        if (!owner_.AllowUI)
+            throw vbs::Error(err::PermissionDenied, "Permission denied: 'InputBox'");
+        const std::u16string prompt = text(0);
+        const std::u16string title = args.size() > 1 ? text(1) : std::u16string();
+        const std::u16string def = args.size() > 2 ? text(2) : std::u16string();
+        return owner_.ui.inputBox ? owner_.ui.inputBox(prompt, title, def) : Value();
+    }
+    case Intrinsic::None:
+        break;
+    }
+    raiseNamed(err::TypeMismatch, n->sym);
+}
+
+} // namespace vbs

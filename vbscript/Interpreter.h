@@ -1,0 +1,339 @@
+#pragma once
+// The interpreter: the state of one engine (globals, named objects, the Err
+// object, Rnd) and the evaluation of compiled programs. It is the Impl of
+// the Engine facade and the BuiltinContext of the built-ins.
+//
+// Control flow (Exit Do/For/Sub) is a completion value of statement
+// execution; run-time errors are vbs::Error exceptions that unwind to the
+// nearest On Error Resume Next frame or out of the facade.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "vbscript/Ast.h"
+#include "vbscript/Builtins.h"
+#include "vbscript/Engine.h"
+#include "vbscript/Parser.h"
+
+namespace vbs {
+
+class Instance;
+class ErrObject;
+
+enum class Completion : uint8_t { Normal, ExitDo, ExitFor, ExitProc };
+
+// Contiguous runs of slots that never move while in use, so a ByRef
+// parameter can point into its caller's frame.
+template <class T>
+class SlotStack {
+public:
+    T* push(size_t n)
+    {
+        if (n == 0)
+            return nullptr;
+        while (true) {
+            if (current_ < chunks_.size()) {
+                Chunk& c = chunks_[current_];
+                if (c.size - c.used >= n) {
+                    T* p = c.data.get() + c.used;
+                    c.used += n;
+                    return p;
+                }
+                if (c.used == 0) {
+                    chunks_.erase(chunks_.begin() + std::ptrdiff_t(current_), chunks_.end());
+                    continue;
+                }
+                ++current_;
+                continue;
+            }
+            const size_t size = n > kChunk ? n : kChunk;
+            chunks_.push_back(Chunk{std::make_unique<T[]>(size), size, 0});
+            current_ = chunks_.size() - 1;
+        }
+    }
+
+    // Releases the last push. The slots are cleared first, while still
+    // reserved: clearing may run script code (Class_Terminate) that pushes
+    // frames of its own above them.
+    void pop(T* p, size_t n)
+    {
+        if (n == 0)
+            return;
+        for (size_t i = 0; i < n; ++i)
+            p[i] = T();
+        Chunk& c = chunks_[current_];
+        c.used -= n;
+        if (c.used == 0 && current_ > 0)
+            --current_;
+    }
+
+private:
+    static constexpr size_t kChunk = 1024;
+    struct Chunk {
+        std::unique_ptr<T[]> data;
+        size_t size;
+        size_t used;
+    };
+    std::vector<Chunk> chunks_;
+    size_t current_ = 0;
+};
+
+// A running procedure, the global code of a program, or Execute/Eval code.
+struct Frame {
+    const ast::ProcDecl* proc = nullptr;
+    const ast::Program* program = nullptr;
+    Value* locals = nullptr;
+    Value** refs = nullptr;       // parameters: the caller's variable or the frame's own slot
+    Instance* me = nullptr;
+    Frame* scopeParent = nullptr; // Execute/Eval code: the frame whose names it sees
+    bool resumeNext = false;      // On Error Resume Next
+    bool dynamicCode = false;     // Execute/Eval text: errors are reported at the statement that ran it
+    std::unique_ptr<std::unordered_map<uint32_t, Value>> dynamicLocals; // made by Execute code
+};
+
+// What an engine-level name refers to.
+struct Global {
+    enum class Kind : uint8_t { Var, Const, Proc, Class, Object };
+    Kind kind = Kind::Var;
+    Symbol name;
+    Value value;
+    const ast::ProcDecl* proc = nullptr;
+    const ast::ClassDecl* cls = nullptr;
+    std::shared_ptr<const ast::Program> program; // of proc or cls
+};
+
+// Arguments of a call: expressions evaluated in the caller's frame (which
+// can pass variables by reference), or values, plus the assigned value of
+// a Property Let/Set.
+struct Args {
+    Args() = default;
+    Args(const std::vector<ast::Expr*>* e, std::span<Value> v = {}, const Value* x = nullptr)
+        : exprs(e), values(v), extra(x) {}
+
+    const std::vector<ast::Expr*>* exprs = nullptr;
+    std::span<Value> values;
+    const Value* extra = nullptr;
+
+    size_t size() const { return (exprs ? exprs->size() : values.size()) + (extra ? 1 : 0); }
+};
+
+// A small array of values on the stack, for the arguments of host calls.
+class ArgValues {
+public:
+    explicit ArgValues(size_t n) : n_(n)
+    {
+        if (n > kInline)
+            heap_.resize(n);
+    }
+    Value* data() { return n_ > kInline ? heap_.data() : inline_; }
+    size_t size() const { return n_; }
+    Value& operator[](size_t i) { return data()[i]; }
+    std::span<Value> span() { return {data(), n_}; }
+
+private:
+    static constexpr size_t kInline = 6;
+    Value inline_[kInline];
+    std::vector<Value> heap_;
+    size_t n_;
+};
+
+// The subscripts of one array access, converted to whole numbers.
+class Indexes {
+public:
+    void push(int32_t i)
+    {
+        if (n_ < kInline)
+            inline_[n_] = i;
+        else {
+            if (heap_.empty())
+                heap_.assign(inline_, inline_ + kInline);
+            heap_.push_back(i);
+        }
+        ++n_;
+    }
+    size_t size() const { return n_; }
+    int32_t operator[](size_t i) const { return n_ > kInline ? heap_[i] : inline_[i]; }
+
+private:
+    static constexpr size_t kInline = 4;
+    int32_t inline_[kInline] = {};
+    std::vector<int32_t> heap_;
+    size_t n_ = 0;
+};
+
+struct LifeToken {
+    Engine::Impl* impl;
+};
+
+struct Engine::Impl final : BuiltinContext {
+    explicit Impl(Engine& owner);
+    ~Impl() override;
+
+    // ---- BuiltinContext
+    Engine& engine() override { return owner_; }
+    uint32_t& rndSeed() override { return rndSeed_; }
+    float& rndLast() override { return rndLast_; }
+    void checkStringLength(size_t length) override;
+    void checkArraySize(size_t elements) override;
+    // Before a big allocation: raises 7 when the heap has grown by more
+    // than Limits::maxHeapGrowth since the run's first big allocation, so
+    // copies of big arrays or strings in a loop cannot exhaust memory.
+    void checkHeap(size_t bytes);
+    Value defaultValue(const Value& object) override { return plain(object); }
+
+    // ---- facade operations (Engine.cpp)
+    void reset();
+    void addObject(Symbol name, ObjectRef obj, bool addMembers);
+    void addCode(std::u16string_view code);
+    Value run(std::u16string_view procedure, std::vector<Value>& args);
+    Value eval(std::u16string_view expression);
+
+    // ---- for script objects (ScriptObjects.cpp)
+    Value invokeInstance(Instance* inst, const ObjectRef& self, Symbol member, Invoke kind, Args args,
+                         const ast::Member* site = nullptr);
+    Value callProc(const ast::ProcDecl* proc, Instance* me, const ObjectRef& meRef, Args args);
+    void runTerminate(Instance* inst, const ObjectRef& self);
+    ObjectRef newInstance(const ast::ClassDecl* cls, std::shared_ptr<const ast::Program> program);
+    const std::shared_ptr<LifeToken>& life() const { return life_; }
+    ErrObject& err() { return *errObject_; }
+
+    // Marks a top-level run: the first one starts the step and time budget.
+    struct RunScope {
+        explicit RunScope(Impl& impl);
+        ~RunScope();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+        Impl& impl;
+        bool outer;
+    };
+
+    // Turns any exception into a vbs::Error of the right number.
+    static vbs::Error asError(std::exception_ptr e);
+
+    // ---- evaluation (Interpreter.cpp)
+    Value evalExpr(const ast::Expr* e);
+    Value plain(Value v)
+    {
+        if (v.isObject())
+            return plainObject(std::move(v));
+        return v;
+    }
+    Value plainObject(Value v);
+    Value evalPlain(const ast::Expr* e)
+    {
+        Value v = evalExpr(e);
+        if (v.isObject())
+            return plainObject(std::move(v));
+        return v;
+    }
+    Completion execBlock(const ast::Block& block);
+    void linkProgram(const std::shared_ptr<const ast::Program>& program, Frame* target);
+    Value runProgram(const std::shared_ptr<const ast::Program>& program, Frame* scopeParent, bool dynamicCode = false);
+    void setErr(const vbs::Error& e);
+    std::u16string echoText(const Value& v);
+
+    Global* findGlobal(Symbol s)
+    {
+        return s.id < globalIndex_.size() ? globalIndex_[s.id] : nullptr;
+    }
+    Global& defineGlobal(Symbol s, Global::Kind kind);
+
+    Engine& owner_;
+    std::shared_ptr<LifeToken> life_;
+    std::deque<Global> globals_;
+    std::vector<Global*> globalIndex_;        // by symbol id
+    std::vector<std::shared_ptr<const ast::Program>> programs_; // code added since Reset
+    std::vector<ObjectRef> memberObjects_;    // AddObject with addMembers
+    // State dropped by a Reset while code runs; freed when the run ends.
+    std::vector<std::deque<Global>> retiredGlobals_;
+    std::vector<std::shared_ptr<const ast::Program>> retiredPrograms_;
+    std::shared_ptr<ErrObject> errObject_;
+    ObjectRef errRef_;
+
+    SlotStack<Value> slots_;
+    SlotStack<Value*> refSlots_;
+    Frame* frame_ = nullptr;
+
+    uint32_t rndSeed_ = kRndInitialSeed;
+    float rndLast_ = float(kRndInitialSeed) / 16777216.0f;
+
+    int runDepth_ = 0;
+    int callDepth_ = 0;
+    uint64_t steps_ = 0;
+    uint64_t nextCheck_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
+    bool deadlineSet_ = false;
+    size_t heapBaseline_ = 0; // heap in use at the run's first big allocation; 0: none yet
+    size_t stackBudget_ = 0;
+    // Where the thread entered its first engine: nested engines (a dice
+    // vector's condition inside the game's run) share one stack budget.
+    static thread_local uintptr_t stackBase_;
+    static thread_local int threadRuns_;
+    bool aborting_ = false;   // a limit was broken: no handler may continue
+    bool annotated_ = false;  // the error in flight has its line already
+    std::u16string errorText_; // the source line of the error in flight
+    bool shuttingDown_ = false;
+
+private:
+    // Interpreter.cpp
+    void tick()
+    {
+        if (++steps_ >= nextCheck_)
+            checkLimits();
+    }
+    void checkLimits();
+    void checkStack();
+    vbs::Error annotate(const vbs::Error& e, const ast::Stmt* s);
+    Completion execStmt(const ast::Stmt* s);
+    Completion execIf(const ast::If* s);
+    Completion execSelect(const ast::Select* s);
+    Completion execFor(const ast::For* s);
+    Completion execForEach(const ast::ForEach* s);
+    Completion execDo(const ast::Do* s);
+    void execAssign(const ast::Assign* s);
+    void execReDim(const ast::ReDim* s);
+    void execErase(const ast::Erase* s);
+    void execRandomize(const ast::Randomize* s);
+    bool condition(const ast::Expr* e);
+
+    Value evalName(const ast::Name* n, Invoke kind);
+    Value evalGlobal(const ast::Name* n, Invoke kind);
+    Value evalDynamic(const ast::Name* n, Invoke kind);
+    Value evalMember(const ast::Member* m, Invoke kind);
+    Value evalBinary(const ast::Binary* b);
+    Value evalNew(const ast::New* n);
+    Value evalCall(const ast::Expr* e, Invoke kind);
+    Value applyArgs(const Value& v, Args args, bool hasArgs, Symbol name, Invoke kind);
+    Value invokeObject(const Value& target, Symbol member, Invoke kind, Args args, const ast::Member* site);
+    Value callBuiltin(const ast::Name* n);
+    Value callIntrinsic(const ast::Name* n, Invoke kind);
+    Value callMethodOfMe(const ast::Name* n, Invoke kind, const Value* assigned);
+
+    struct WriteBack;
+    Value* variableRef(const ast::Name* n, bool create);
+    Value* dynamicRef(Symbol s, bool create);
+    Frame* realScope(Frame* f) const;
+    Value* argumentRef(const ast::Expr* e);
+    void store(const ast::Expr* target, Value v, bool isSet);
+    Value* elementRef(const ast::Expr* e);
+    ArrayData& writableArray(Value& v);
+    void evalIndexes(Args args, Indexes& out);
+    Value& element(ArrayData& a, const Indexes& idx);
+    void storeElement(Value& container, const Indexes& idx, Value v);
+    Value makeArray(const std::vector<int32_t>& bounds, bool fixed);
+    void initArrays(Value* slots, const std::vector<ast::ArrayInit>& arrays);
+    void fillArgs(const ast::ProcDecl* proc, Args args, Value* locals, Value** refs,
+                  std::unique_ptr<std::vector<WriteBack>>& writeBacks);
+    Value runDynamic(std::u16string_view code, bool expression, bool global);
+};
+
+// "Object doesn't support this property or method: 'X'": the one place
+// that words it.
+[[noreturn]] void raiseNoSuchMember(Symbol member);
+
+} // namespace vbs

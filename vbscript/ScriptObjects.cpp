@@ -1,0 +1,205 @@
+#include "vbscript/ScriptObjects.h"
+
+#include "vbscript/Convert.h"
+#include "vbscript/Error.h"
+
+namespace vbs {
+
+// ---- Instance
+
+Instance::Instance(const ast::ClassDecl* c, std::shared_ptr<const ast::Program> p, std::weak_ptr<LifeToken> e)
+    : cls(c), program(std::move(p)), engine(std::move(e))
+{
+}
+
+std::u16string Instance::typeName() const
+{
+    return symbolName(cls->name);
+}
+
+bool Instance::hasMember(Symbol member) const
+{
+    const int32_t m = cls->find(member);
+    return m >= 0 && cls->members[size_t(m)].isPublic;
+}
+
+// A call from the host (or from another engine): a top-level run of its own.
+Value Instance::invoke(Symbol member, Invoke kind, std::span<Value> args)
+{
+    const std::shared_ptr<LifeToken> token = engine.lock();
+    if (!token || !token->impl)
+        throw Error(err::ObjectRequired, "Object required (its script engine is gone)");
+    Engine::Impl& impl = *token->impl;
+    Engine::Impl::RunScope scope(impl);
+    const ObjectRef self = shared_from_this();
+    try {
+        return impl.invokeInstance(this, self, member, kind, Args{nullptr, args});
+    } catch (...) {
+        impl.annotated_ = false; // the error now belongs to the host's caller
+        throw Engine::Impl::asError(std::current_exception());
+    }
+}
+
+// The last reference is gone: run Class_Terminate with a fresh reference
+// (the script may even keep it), then free the instance when that goes too.
+void InstanceDeleter::operator()(Instance* p) const noexcept
+{
+    if (!p->terminated && p->cls->terminate) {
+        p->terminated = true;
+        const std::shared_ptr<LifeToken> token = p->engine.lock();
+        if (token && token->impl && !token->impl->shuttingDown_) {
+            try {
+                ObjectRef self(p, InstanceDeleter{});
+                token->impl->runTerminate(p, self);
+            } catch (...) {
+                // Out of memory for the reference: nothing more to run.
+            }
+            return; // self's release deleted p, or will
+        }
+    }
+    delete p;
+}
+
+// ---- Err
+
+namespace {
+
+struct ErrNames {
+    Symbol number = intern(std::string_view("Number"));
+    Symbol description = intern(std::string_view("Description"));
+    Symbol source = intern(std::string_view("Source"));
+    Symbol helpFile = intern(std::string_view("HelpFile"));
+    Symbol helpContext = intern(std::string_view("HelpContext"));
+    Symbol raise = intern(std::string_view("Raise"));
+    Symbol clear = intern(std::string_view("Clear"));
+};
+
+const ErrNames& errNames()
+{
+    static const ErrNames n;
+    return n;
+}
+
+// The number Err.Raise reports: VBScript's own HRESULTs (&H800A....) as
+// their low word, 0 and numbers above 65535 as 5.
+int32_t raisedNumber(const Value& v)
+{
+    const double d = toDouble(v);
+    if (d < -2147483648.0 || d > 4294967295.0)
+        throw Error(err::Overflow);
+    int64_t n = int64_t(roundHalfEven(d));
+    if (n > 2147483647)
+        n -= 4294967296LL; // &H800A0005 written as a positive Double
+    if (n == 0 || n > 65535)
+        return err::InvalidCall;
+    if (n < 0 && (uint32_t(n) & 0xFFFF0000u) == 0x800A0000u)
+        return int32_t(uint32_t(n) & 0xFFFFu);
+    return int32_t(n);
+}
+
+} // namespace
+
+void ErrObject::clear()
+{
+    number = 0;
+    description.clear();
+    source.clear();
+    helpFile.clear();
+    helpContext = 0;
+    fromRaise = false;
+}
+
+void ErrObject::set(const Error& e)
+{
+    number = e.number();
+    description = fromUtf8(e.description());
+    source = fromUtf8(e.source().empty() ? std::string(runtimeErrorSource) : e.source());
+    fromRaise = raising_ && e.number() == raisedNumber_;
+    raising_ = false;
+}
+
+Value ErrObject::invoke(Symbol member, Invoke kind, std::span<Value> args)
+{
+    const ErrNames& n = errNames();
+    const bool put = kind == Invoke::Let;
+    const auto value = [&]() -> const Value& {
+        if (args.empty())
+            throw Error(err::WrongArgumentCount);
+        return args.back();
+    };
+    if (!member || member == n.number) {
+        if (put) {
+            number = toLong(value());
+            return Value();
+        }
+        if (!args.empty())
+            throw Error(err::WrongArgumentCount);
+        return Value::long_(number);
+    }
+    if (member == n.description || member == n.source || member == n.helpFile) {
+        std::u16string& field = member == n.description ? description : member == n.source ? source : helpFile;
+        if (put) {
+            field = toString(value());
+            return Value();
+        }
+        return Value::string(field);
+    }
+    if (member == n.helpContext) {
+        if (put) {
+            helpContext = toLong(value());
+            return Value();
+        }
+        return Value::long_(helpContext);
+    }
+    if (member == n.clear) {
+        clear();
+        return Value();
+    }
+    if (member == n.raise) {
+        if (args.empty() || args.size() > 5)
+            throw Error(err::WrongArgumentCount);
+        const int32_t num = raisedNumber(args[0]);
+        std::u16string src = args.size() > 1 && !args[1].isEmpty() ? toString(args[1])
+                             : (fromRaise && !source.empty() ? source : fromUtf8(runtimeErrorSource));
+        std::u16string desc;
+        if (args.size() > 2 && !args[2].isEmpty()) {
+            desc = toString(args[2]);
+        } else if (fromRaise && !description.empty()) {
+            desc = description;
+        } else {
+            desc = fromUtf8(errorText(num));
+            if (desc.empty())
+                desc = u"Unknown runtime error";
+        }
+        if (args.size() > 3)
+            helpFile = toString(args[3]);
+        if (args.size() > 4)
+            helpContext = toLong(args[4]);
+        raising_ = true;
+        raisedNumber_ = num;
+        throw Error(num, toUtf8(desc), toUtf8(src));
+    }
+    raiseNoSuchMember(member);
+}
+
+// ---- GetRef
+
+Value ProcRef::invoke(Symbol member, Invoke kind, std::span<Value> args)
+{
+    (void)kind;
+    if (member)
+        raiseNoSuchMember(member);
+    const std::shared_ptr<LifeToken> token = engine_.lock();
+    if (!token || !token->impl)
+        throw Error(err::ObjectRequired, "Object required (its script engine is gone)");
+    Engine::Impl& impl = *token->impl;
+    Engine::Impl::RunScope scope(impl);
+    try {
+        return impl.callProc(proc_, nullptr, nullptr, Args{nullptr, args});
+    } catch (...) {
+        impl.annotated_ = false; // the error now belongs to the host's caller
+        throw Engine::Impl::asError(std::current_exception());
+    }
+}
+
+} // namespace vbs
