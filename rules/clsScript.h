@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 #include "vbscript/Engine.h"
 
 class clsScript : public QObject {
@@ -22,6 +24,9 @@ public:
     // The objects a run reaches as "Game", "Form" and "Net". Held weakly: an
     // object destroyed later is a script error, never a crash.
     void setHostObjects(QObject* game, QObject* form, QObject* net);
+    QObject* hostGame() const { return game_; }
+    QObject* hostForm() const { return form_; }
+    QObject* hostNet() const { return net_; }
 
     // Resets the engine, adds Game, Form and Net, wraps Scode as
     // "Function Value(Array)" CR LF Scode CR LF "End Function" and runs it
@@ -36,6 +41,31 @@ public:
     // "line 3: error 13: Type mismatch" for the last error; empty when none.
     QString lastErrorText() const;
 
+    // Reports a failure that the caller of Execute found in its result (a
+    // value that is not a number) as a script error: sets lastError() and
+    // raises ScriptFailed.
+    void reportFailure(int number, const QString& description, const QString& source);
+
+    // What later parts of the program provide to scripts: creating controls
+    // on a window, the open windows, the plug-ins, shutdown. Set once by the
+    // game; until then the members below give Nothing and do nothing.
+    struct Hooks {
+        std::function<QObject*(const QString& Class, const QString& Name, QObject* Parent)> addControl;
+        std::function<QObject*()> forms;
+        std::function<QObject*()> plugins;
+        std::function<void()> quit;
+    };
+    static void setHooks(Hooks hooks);
+
+    // The control that Parent's control collection adds for class id Class under Name.
+    Q_INVOKABLE QObject* AddControl(const QString& Class, const QString& Name, QObject* Parent);
+    // The collection of the program's open windows.
+    Q_INVOKABLE QObject* ScriptForms();
+    // The plug-in collection.
+    Q_INVOKABLE QObject* ScriptPlugins();
+    // The shutdown procedure.
+    Q_INVOKABLE void Quit();
+
 signals:
     // Raised when an Execute fails, after lastError() is set.
     void ScriptFailed(const QString& message);
@@ -43,5 +73,7 @@ signals:
 private:
     vbs::Engine engine_;
     QPointer<QObject> game_, form_, net_;
+    vbs::ObjectRef gameRef_, formRef_, netRef_; // bridged once, reused by every run
     vbs::LastError lastError_;
+    int running_ = 0; // nested Execute calls on this host
 };

@@ -6,6 +6,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
 
 #include "support/Text.h"
 
@@ -101,9 +104,70 @@ bool matchFrom(const QString& name, qsizetype n, const QString& pattern, qsizety
     nelvo::raise(number, Source + QLatin1Char('.') + operation);
 }
 
+// The canonical form of Path, also for a file or folders that do not exist
+// yet: the longest existing prefix is resolved by the system (links and ".."
+// in their real order), the missing rest is appended. A missing part named
+// "." or "..", or one that is a dangling link, could only be resolved by
+// text, which links make unsafe: such a path gets no form (empty).
+QString resolvedPath(const QString& Path)
+{
+    QString prefix = Path.startsWith(QLatin1Char('/')) ? Path : QDir::currentPath() + QLatin1Char('/') + Path;
+    QStringList missing;
+    for (;;) {
+        if (char* resolved = ::realpath(QFile::encodeName(prefix).constData(), nullptr)) {
+            QString path = QFile::decodeName(resolved);
+            std::free(resolved);
+            for (const QString& part : std::as_const(missing))
+                path += (path.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
+            return path;
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return {};
+        while (prefix.size() > 1 && prefix.endsWith(QLatin1Char('/')))
+            prefix.chop(1);
+        const qsizetype slash = prefix.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || prefix == QLatin1String("/"))
+            return {};
+        const QString name = prefix.mid(slash + 1);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            return {};
+        struct stat st;
+        if (::lstat(QFile::encodeName(prefix).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return {};
+        missing.prepend(name);
+        prefix = slash == 0 ? QStringLiteral("/") : prefix.left(slash);
+    }
+}
+
 } // namespace
 
 clsFileSystem::clsFileSystem(QObject* parent) : QObject(parent) {}
+
+void clsFileSystem::setRoot(const QString& Folder)
+{
+    confined_ = !Folder.isEmpty();
+    // A root that cannot be resolved stays empty and admits nothing.
+    root_ = confined_ ? resolvedPath(Folder) : QString();
+}
+
+bool clsFileSystem::isInsideRoot(const QString& Path) const
+{
+    if (!confined_)
+        return true;
+    const QString path = resolvedPath(Path);
+    if (path.isEmpty() || root_.isEmpty())
+        return false;
+    if (root_ == QLatin1String("/"))
+        return true;
+    return path == root_ || path.startsWith(root_ + QLatin1Char('/'));
+}
+
+void clsFileSystem::checkPath(const QString& Path, const char* operation) const
+{
+    if (!isInsideRoot(Path))
+        nelvo::raise(vbs::err::PermissionDenied, Source + QLatin1Char('.') + QLatin1String(operation),
+                     QStringLiteral("Permission denied"));
+}
 
 bool clsFileSystem::MatchPattern(const QString& name, const QString& pattern)
 {
@@ -112,6 +176,7 @@ bool clsFileSystem::MatchPattern(const QString& name, const QString& pattern)
 
 QStringList clsFileSystem::GetFolderList(const QString& Path, const QString& Extension, int Attributers) const
 {
+    checkPath(Path, "GetFolderList");
     QDir dir(ValidPath(Path));
     QStringList names;
     if (!dir.exists())
@@ -162,6 +227,7 @@ QString clsFileSystem::GetExtension(const QString& File) const
 
 QString clsFileSystem::LoadFile(const QString& Path, int Index, int Lenght) const
 {
+    checkPath(Path, "LoadFile");
     QFile file(Path);
     if (QFileInfo(Path).isDir() || !file.open(QIODevice::ReadOnly))
         raiseFileError(Path, QStringLiteral("LoadFile"), file.error(), true);
@@ -186,6 +252,7 @@ QString clsFileSystem::LoadFile(const QString& Path, int Index, int Lenght) cons
 
 void clsFileSystem::SaveFile(const QString& Path, const QString& Data, bool Append) const
 {
+    checkPath(Path, "SaveFile");
     const QByteArray bytes = nelvo::isByteText(Data) ? nelvo::byteTextToBytes(Data) : nelvo::encodeText(Data);
     if (Append) {
         QFile file(Path);
@@ -202,5 +269,12 @@ void clsFileSystem::SaveFile(const QString& Path, const QString& Data, bool Appe
 
 QObject* clsFileSystem::Clone() const
 {
-    return new clsFileSystem();
+    auto* copy = new clsFileSystem();
+    copy->root_ = root_;
+    copy->confined_ = confined_;
+    // The mark of the script bridge (clsBridge::giveToScript), which support/
+    // cannot link: a clone made for a script goes with the script's last
+    // reference instead of leaking.
+    copy->setProperty("_nelvo_script_owned", true);
+    return copy;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Folder listings, path pieces, and files read whole or in sections. Holds no
-// state. The folder separator is "/".
+// Folder listings, path pieces, and files read whole or in sections. The
+// folder separator is "/". An instance may be confined to a root folder: the
+// one that scripts reach is, because game type code received from a network
+// host runs on this machine too.
 
 #include <QObject>
 #include <QString>
@@ -36,9 +38,25 @@ public:
     // byte, UTF-8 otherwise), replacing the file or appending to it.
     Q_INVOKABLE void SaveFile(const QString& Path, const QString& Data, bool Append) const;
 
+    // A clone is confined to the same root.
     Q_INVOKABLE QObject* Clone() const;
+
+    // Confines GetFolderList, LoadFile and SaveFile to Folder and what lies
+    // below it: any other path, after "..", links and relative parts are
+    // resolved, raises Permission denied (70). An empty Folder lifts the
+    // confinement. Deliberately not invokable: scripts must not widen it.
+    void setRoot(const QString& Folder);
+    QString root() const { return root_; }
+    // True when Path lies inside the root (always true without one).
+    bool isInsideRoot(const QString& Path) const;
 
     // The wildcard match of GetFolderList: "*", "?", "#", "[list]", "[!list]"
     // with ranges; case-sensitive.
     static bool MatchPattern(const QString& name, const QString& pattern);
+
+private:
+    void checkPath(const QString& Path, const char* operation) const;
+
+    QString root_; // canonical
+    bool confined_ = false;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,32 +9,9 @@
 #include "support/clsFileSystem.h"
 #include "support/Text.h"
 
-namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int errorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vbs::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using testfiles::errorNumber;
+using testfiles::readAll;
+using testfiles::writeAll;
 
 TEST(clsFileSystem, PathPieces)
 {
@@ -90,7 +69,7 @@ TEST(clsFileSystem, FolderListing)
     QTemporaryDir tmp;
     const QString dir = tmp.path();
     for (const char* name : {"b.gtf", "a.gtf", "B.gtf", "c.GTF", ".hidden.gtf", "x.lpk"})
-        writeBytes(dir + "/" + name, "x");
+        writeAll(dir + "/" + name, "x");
     QDir(dir).mkdir("sub.gtf");
 
     clsFileSystem fs;
@@ -109,8 +88,8 @@ TEST(clsFileSystem, LoadFileInSections)
     QByteArray bytes2048, bytes1500;
     for (int i = 0; i < 2048; ++i) bytes2048.append(char(i % 256));
     for (int i = 0; i < 1500; ++i) bytes1500.append(char((i * 7) % 256));
-    writeBytes(big, bytes2048);
-    writeBytes(odd, bytes1500);
+    writeAll(big, bytes2048);
+    writeAll(odd, bytes1500);
 
     clsFileSystem fs;
     struct { QString path; int index, count; QByteArray expected; } cases[] = {
@@ -153,20 +132,20 @@ TEST(clsFileSystem, SaveReplacesOrAppends)
     const QString path = tmp.filePath("f.txt");
     clsFileSystem fs;
     fs.SaveFile(path, "first", false);
-    EXPECT_EQ(readBytes(path), "first");
+    EXPECT_EQ(readAll(path), "first");
     fs.SaveFile(path, "second", false);
-    EXPECT_EQ(readBytes(path), "second");
+    EXPECT_EQ(readAll(path), "second");
     fs.SaveFile(path, "+more", true);
-    EXPECT_EQ(readBytes(path), "second+more");
+    EXPECT_EQ(readAll(path), "second+more");
 
     // Byte texts are written byte for byte, so a loaded file saves back unchanged.
     QByteArray all;
     for (int c = 0; c < 256; ++c) all.append(char(c));
     fs.SaveFile(path, nelvo::bytesToByteText(all), false);
-    EXPECT_EQ(readBytes(path), all);
+    EXPECT_EQ(readAll(path), all);
     EXPECT_EQ(fs.LoadFile(path), nelvo::bytesToByteText(all));
 
     // Text beyond one byte per character goes out as UTF-8.
     fs.SaveFile(path, QString::fromUtf8("\xe2\x82\xac"), false);
-    EXPECT_EQ(readBytes(path), "\xe2\x82\xac");
+    EXPECT_EQ(readAll(path), "\xe2\x82\xac");
 }

@@ -1,0 +1,92 @@
+// Whole local games per second through the game object, the board and the
+// dice, as nelvo-sim plays them (no animation delay), and the cost of one
+// throw with its previews.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdlib>
+
+#include "game/MessageSink.h"
+#include "game/clsAutoPlayer.h"
+#include "game/clsGame.h"
+#include "game/clsRandom.h"
+#include "game/clsTable.h"
+#include "game/clsTurn.h"
+#include "rules/clsTypeText.h"
+#include "support/Text.h"
+
+namespace {
+
+class QuietSink : public MessageSink {
+public:
+    void message(Icon, const QString&, const QString&) override {}
+};
+
+void loadType(clsType& type, const char* name)
+{
+    const char* dir = std::getenv("NELVO_GAMETYPES_DIR");
+    QFile file(QStringLiteral("%1/%2.gtt").arg(QString::fromLocal8Bit(dir ? dir : NELVO_GAMETYPES_DIR), name));
+    if (!file.open(QIODevice::ReadOnly))
+        std::abort();
+    for (const GameTypeEntry& e : clsTypeText::parse(file.readAll()))
+        type.AddType(e.region, nelvo::decodeText(e.name), nelvo::decodeText(e.code));
+}
+
+struct Bench {
+    QuietSink sink;
+    clsGame game;
+    clsTable table;
+    clsRandom random{42};
+    clsTurn turn{&game, &random};
+    clsAutoPlayer player{game, turn};
+
+    Bench(const char* type, int players)
+    {
+        game.setMessageSink(&sink);
+        game.Language()->LoadLanguagePack(QString::fromUtf8(NELVO_DATA_DIR "/English.lpk"));
+        loadType(*game.Types(), type);
+        for (int p = 1; p <= players; ++p)
+            game.Players()->AddPlayer(QStringLiteral("Player %1").arg(p));
+        table.Attach(game);
+    }
+};
+
+void BM_WholeGame(benchmark::State& state, const char* type)
+{
+    Bench b(type, int(state.range(0)));
+    for (auto _ : state) {
+        if (!b.player.PlayGame())
+            state.SkipWithError("the game got stuck");
+    }
+    state.counters["games/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_WholeGame, Classic, "Classic")->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeGame, Nordic, "Nordic")->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One throw of five free dice and the previews of all thirteen categories.
+void BM_ThrowWithPreviews(benchmark::State& state)
+{
+    Bench b("Classic", 2);
+    b.game.NewGame();
+    for (auto _ : state) {
+        b.game.Players()->setPlayerThrows(3);
+        b.turn.Throw();
+    }
+}
+BENCHMARK(BM_ThrowWithPreviews)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

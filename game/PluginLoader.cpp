@@ -1,0 +1,109 @@
+#include "game/PluginLoader.h"
+
+#include <QDir>
+#include <QLibrary>
+#include <QMetaObject>
+#include <cmath>
+#include <cstdio>
+
+#include "support/clsFileSystem.h"
+
+PluginLoader::PluginLoader(QObject* parent) : QObject(parent) {}
+
+PluginLoader::~PluginLoader() { Release(); }
+
+void PluginLoader::report(const QString& line) const
+{
+    if (report_) {
+        report_(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+int PluginLoader::find(const QString& name) const
+{
+    for (int i = 0; i < items_.size(); ++i)
+        if (items_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The steps for one file: list, create from "<base>.PluginMain", key by Name
+// (first wins), then Initialize with the game. The game already holds the
+// sheet, the board and the dice when this runs.
+void PluginLoader::Load(const QString& Folder, QObject* Game)
+{
+    clsFileSystem fs;
+    const QString folder = fs.ValidPath(Folder);
+    const QStringList names = fs.GetFolderList(folder, QStringLiteral("*.so"), 0);
+    for (const QString& name : names) {
+        if (fs.GetExtension(name) != QLatin1String("so"))
+            continue;
+        const QString path = folder + name;
+        const QString className = fs.GetFileBase(name) + QStringLiteral(".PluginMain");
+
+        QLibrary library(path);
+        if (!library.load()) {
+            report(QStringLiteral("Plug-in %1 skipped: %2").arg(name, library.errorString()));
+            continue;
+        }
+        auto factory = reinterpret_cast<Factory>(library.resolve(FactoryName));
+        if (!factory) {
+            report(QStringLiteral("Plug-in %1 skipped: it has no %2").arg(name, QString::fromLatin1(FactoryName)));
+            continue;
+        }
+        QObject* plugin = factory(className.toUtf8().constData());
+        if (!plugin) {
+            report(QStringLiteral("Plug-in %1 skipped: it cannot create %2").arg(name, className));
+            continue;
+        }
+        const QString key = plugin->property("Name").toString();
+        if (key.isEmpty() || find(key) >= 0) {
+            report(key.isEmpty() ? QStringLiteral("Plug-in %1 skipped: its Name is empty").arg(name)
+                                 : QStringLiteral("Plug-in %1 skipped: the name %2 is taken").arg(name, key));
+            delete plugin;
+            continue;
+        }
+        plugin->setParent(this);
+        items_.append({key, plugin});
+        if (!QMetaObject::invokeMethod(plugin, "Initialize", Qt::DirectConnection, Q_ARG(QObject*, Game)))
+            report(QStringLiteral("Plug-in %1: it has no Initialize(QObject*)").arg(name));
+    }
+}
+
+QObject* PluginLoader::Item(const QVariant& Key) const
+{
+    bool number = false;
+    const double d = Key.toString().trimmed().toDouble(&number);
+    if (number) {
+        const int pos = int(std::nearbyint(d)) - 1;
+        return pos >= 0 && pos < items_.size() ? items_[pos].object.data() : nullptr;
+    }
+    const int i = find(Key.toString());
+    return i >= 0 ? items_[i].object.data() : nullptr;
+}
+
+QVariantList PluginLoader::Items() const
+{
+    QVariantList list;
+    for (const Entry& e : items_)
+        list << QVariant::fromValue(e.object.data());
+    return list;
+}
+
+QStringList PluginLoader::Names() const
+{
+    QStringList names;
+    for (const Entry& e : items_)
+        names << e.name;
+    return names;
+}
+
+void PluginLoader::Release()
+{
+    const QList<Entry> items = std::exchange(items_, {});
+    for (const Entry& e : items)
+        delete e.object.data();
+}

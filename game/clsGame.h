@@ -1,0 +1,130 @@
+#pragma once
+// The one game object: it owns the roster, the language pack and the game
+// type, makes the script host, the file utilities and the locale information
+// on first use, and is handed the score sheet, the board and the dice by the
+// main window. It builds the sheet for each game, passes the turn from player
+// to player and announces the winner.
+//
+// Its Q_INVOKABLE members are the scripting surface "Game": game type code,
+// language packs and plug-ins reach every object of the game through them.
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include "controls/usrBoard.h"
+#include "controls/usrDices.h"
+#include "game/clsDatabase.h"
+#include "game/clsDatabaseHost.h"
+#include "game/clsPlayers.h"
+#include "rules/clsLanguage.h"
+#include "rules/clsScript.h"
+#include "rules/clsScriptProvider.h"
+#include "rules/clsType.h"
+#include "support/clsFileSystem.h"
+#include "support/clsLocalInfo.h"
+
+class MessageSink;
+
+class clsGame : public QObject, public clsDatabaseHost, public clsScriptProvider {
+    Q_OBJECT
+public:
+    explicit clsGame(QObject* parent = nullptr);
+    ~clsGame() override;
+
+    // The members, in their order.
+
+    // The current game type.
+    Q_INVOKABLE clsType* Types() const { return types_; }
+    // File and folder utilities, made on first use. This instance is the one
+    // scripts reach, so it is confined to the program's folder (error 70
+    // outside it): game type code from a network host runs here too. C++
+    // code that needs other folders uses fileSystem() or its own instance.
+    Q_INVOKABLE clsFileSystem* FileSystem();
+    // The script host, made on first use; runs with this game as "Game".
+    Q_INVOKABLE clsScript* Script() override;
+    Q_INVOKABLE clsLanguage* Language() const { return language_; }
+    // Locale information for scripts, made on first use.
+    Q_INVOKABLE clsLocalInfo* LocalInfo();
+    // The score sheet, the board and the dice: the main window's, handed over
+    // before every game. The sheet analyses through this game once handed over.
+    Q_INVOKABLE clsDatabase* DataBase() const { return dataBase_; }
+    Q_INVOKABLE void setDataBase(clsDatabase* value);
+    Q_INVOKABLE usrBoard* Board() const { return board_; }
+    Q_INVOKABLE void setBoard(usrBoard* value) { board_ = value; }
+    Q_INVOKABLE usrDices* Dices() const { return dices_; }
+    Q_INVOKABLE void setDices(usrDices* value) { dices_ = value; }
+    Q_INVOKABLE clsPlayers* Players() const { return players_; }
+
+    // Builds the score sheet for the roster and the game type, opens the
+    // first turn and runs the game type's "Initialize".
+    Q_INVOKABLE void NewGame();
+    // Closes the current player's turn after his entry (sums, bonus, total,
+    // winner) and opens the next player's, unless the game is over.
+    Q_INVOKABLE void NextPlayer();
+    // When every player has a total: announces the winner (the highest
+    // total; of equal totals the earlier player's) and returns True.
+    Q_INVOKABLE bool CheckForWinners();
+
+    // What C++ callers use beside the scripting surface.
+
+    // The window scripts reach as "Form" and the network manager as "Net";
+    // either may be null.
+    void setForm(QObject* form);
+    QObject* Form() const { return form_; }
+    void setNet(QObject* net);
+    QObject* Net() const { return net_; }
+
+    // Where messages to the player go; null restores the default, which
+    // writes to stderr. The caller keeps the sink alive.
+    void setMessageSink(MessageSink* sink) { sink_ = sink; }
+    MessageSink& messages() const;
+
+    // The program's folder (the executable's), to which scripts' file
+    // access is confined.
+    static QString programFolder();
+    // Unconfined file utilities for the program's own code.
+    clsFileSystem& fileSystem() { return unconfinedFileSystem_; }
+
+    // True from the announcement of the winner until the next NewGame.
+    bool isOver() const { return over_; }
+    // The winner's index once the game is over, else -1.
+    int winner() const { return winner_; }
+    // Counts the turns opened by NextPlayer, so that a throw notices a turn
+    // that passed while its dice rolled.
+    quint64 turnSerial() const { return turnSerial_; }
+
+    // clsDatabaseHost
+    int DatabaseCurrentPlayer() const override;
+    QVariant DatabaseExecute(const QString& sEntry, const QVariant& Paramenter) override;
+    bool DatabaseCheckForWinners() override { return CheckForWinners(); }
+
+signals:
+    // The current player, his throws or a name changed.
+    void PlayerChanged();
+
+private:
+    void addLabelledLine(const QString& label, int players);
+    void reportScriptError(const QString& message);
+    void updateHostObjects();
+
+    clsType* types_ = nullptr;
+    QPointer<clsFileSystem> fileSystem_;
+    QPointer<clsScript> script_;
+    clsLanguage* language_ = nullptr;
+    QPointer<clsLocalInfo> localInfo_;
+    QPointer<clsDatabase> dataBase_;
+    QPointer<usrBoard> board_;
+    QPointer<usrDices> dices_;
+    clsPlayers* players_ = nullptr;
+
+    QPointer<QObject> form_, net_;
+    MessageSink* sink_ = nullptr;
+    clsFileSystem unconfinedFileSystem_;
+    bool over_ = false;
+    int winner_ = -1;
+    quint64 turnSerial_ = 0;
+    QSet<QString> reportedErrors_; // script errors shown in this game, each once
+};

@@ -1,0 +1,252 @@
+#include "game/clsTurn.h"
+
+#include "game/clsGame.h"
+#include "game/clsRandom.h"
+#include "game/modColors.h"
+
+namespace {
+
+clsRandom& systemRandom()
+{
+    static clsRandom random;
+    return random;
+}
+
+bool isTotalOrBonus(const QString& label)
+{
+    const QString l = label.toLower();
+    return l == QLatin1String("sum:") || l == QLatin1String("bonus:");
+}
+
+// The category's key: the label without its ":".
+QString categoryOf(const QString& label)
+{
+    return label.left(label.size() - 1);
+}
+
+// Suspends the board's drawing for a run of cell changes and draws once at
+// the end, unless the drawing was suspended already.
+class QuietBoard {
+public:
+    explicit QuietBoard(usrBoard* board) : board_(board), was_(board && board->IgnoreDrawing())
+    {
+        if (board_)
+            board_->setIgnoreDrawing(true);
+    }
+    ~QuietBoard()
+    {
+        if (board_ && !was_) {
+            board_->setIgnoreDrawing(false);
+            board_->DrawAll();
+        }
+    }
+
+private:
+    QPointer<usrBoard> board_;
+    bool was_;
+};
+
+} // namespace
+
+clsTurn::clsTurn(clsGame* Game, clsRandom* Random, QObject* parent) : QObject(parent), game_(Game), random_(Random)
+{
+    if (Game)
+        connect(Game, &clsGame::PlayerChanged, this, [this] {
+            if (game_ && game_->Players()->JustChanged())
+                TurnOpened();
+        });
+}
+
+clsTurn::~clsTurn()
+{
+    *alive_ = false;
+}
+
+void clsTurn::setRandom(clsRandom* Random)
+{
+    random_ = Random;
+}
+
+clsRandom& clsTurn::random() const
+{
+    return random_ ? *random_ : systemRandom();
+}
+
+int clsTurn::column() const
+{
+    if (!game_)
+        return 0;
+    const clsPlayers* players = game_->Players();
+    return players->IsPlayer(players->CurrentPlayer()) ? players->CurrentPlayer() + 1 : 0;
+}
+
+bool clsTurn::CanThrow() const
+{
+    return !throwing_ && game_ && game_->Dices() && !game_->isOver() && column() > 0 &&
+           game_->Players()->PlayerThrows() > 0;
+}
+
+// The dice roll one after another; each free die shows 1 to 11 values, the
+// last of which stays. A die held while it rolls keeps the value it shows.
+bool clsTurn::Throw()
+{
+    if (!CanThrow())
+        return false;
+    const std::shared_ptr<bool> alive = alive_;
+    QPointer<clsGame> game = game_;
+    clsPlayers* players = game->Players();
+    const int player = players->CurrentPlayer();
+    const quint64 serial = game->turnSerial();
+    const unsigned entries = entries_;
+
+    throwing_ = true;
+    // After a pause: false when this object is gone or the turn is not the
+    // one this throw began in (it passed, a new game started, a score was
+    // entered), so the rest of the throw must not run.
+    auto sameTurn = [&]() {
+        if (!*alive)
+            return false;
+        if (!game || game->turnSerial() != serial || game->isOver() || entries_ != entries ||
+            game->Players()->CurrentPlayer() != player || game->Players()->JustChanged()) {
+            throwing_ = false;
+            return false;
+        }
+        return true;
+    };
+
+    players->setJustChanged(false);
+    game->Dices()->ResetDices(HeldColor);
+    for (int j = 0;; ++j) {
+        usrDices* dice = game->Dices();
+        if (!dice || j > dice->DiceCount())
+            break;
+        if (dice->DiceBackColor(j) != FreeColor)
+            continue;
+        const int values = random().Between(1, 11);
+        if (!pause_) {
+            // No one sees the values in between: draw them all, show the last.
+            int face = 0;
+            for (int k = 0; k < values; ++k)
+                face = random().Face();
+            dice->setDiceValue(j, face);
+            continue;
+        }
+        for (int k = 0; k < values; ++k) {
+            dice->setDiceValue(j, random().Face());
+            const Pause pause = pause_;
+            pause();
+            if (!sameTurn())
+                return false;
+            dice = game->Dices();
+            if (!dice || !dice->IsDice(j) || dice->DiceBackColor(j) != FreeColor)
+                break;
+        }
+    }
+    if (!sameTurn())
+        return false;
+    throwing_ = false;
+    players->setPlayerThrows(players->PlayerThrows() - 1);
+    ShowPreviews();
+    return true;
+}
+
+void clsTurn::ShowPreviews()
+{
+    const int c = column();
+    clsDatabase* sheet = game_ ? game_->DataBase() : nullptr;
+    usrDices* dice = game_ ? game_->Dices() : nullptr;
+    if (c < 1 || !sheet || !dice)
+        return;
+    const QVariantList diceArray = dice->DiceArray();
+    QuietBoard quiet(game_->Board());
+    for (int i = 0; i < sheet->LineCount(); ++i) {
+        if (sheet->LineType(i) != 0 || !sheet->IsCell(i, c))
+            continue;
+        const bool open = sheet->CellText(i, c).isEmpty() || sheet->CellForeColor(i, c) != QLatin1String("0");
+        const QString label = sheet->CellText(i, 0);
+        if (!open || isTotalOrBonus(label))
+            continue;
+        const int value = game_->Types()->CalulateValue(categoryOf(label), diceArray);
+        // The code may have changed the sheet or ended the turn.
+        if (!game_ || column() != c || !sheet->IsCell(i, c))
+            return;
+        sheet->setCellText(i, c, QString::number(value));
+        sheet->setCellForeColor(i, c, QString::number(PreviewColor));
+    }
+}
+
+void clsTurn::ClearPreviews()
+{
+    const int c = column();
+    clsDatabase* sheet = game_ ? game_->DataBase() : nullptr;
+    if (c < 1 || !sheet)
+        return;
+    QuietBoard quiet(game_->Board());
+    for (int i = 0; i < sheet->LineCount(); ++i) {
+        if (sheet->LineType(i) != 0 || sheet->CellForeColor(i, c) == QLatin1String("0"))
+            continue;
+        sheet->setCellText(i, c, QString());
+        sheet->setCellForeColor(i, c, QString::number(EntryColor));
+    }
+}
+
+bool clsTurn::CellClicked(int LineIndex, int CellIndex)
+{
+    (void)CellIndex; // the entry always goes to the current player's column
+    if (!game_)
+        return false;
+    clsDatabase* sheet = game_->DataBase();
+    usrDices* dice = game_->Dices();
+    const int c = column();
+    if (!sheet || !dice || c < 1 || LineIndex == 0 || !sheet->IsLine(LineIndex) || game_->Players()->JustChanged())
+        return false;
+    {
+        // The cleared previews and the entry show in one drawing.
+        QuietBoard quiet(game_->Board());
+        ClearPreviews();
+        const QString label = sheet->CellText(LineIndex, 0);
+        if (sheet->LineType(LineIndex) != 0 || label.isEmpty() || isTotalOrBonus(label))
+            return false;
+        if (!sheet->IsCell(LineIndex, c) || !sheet->CellText(LineIndex, c).isEmpty())
+            return false;
+        const int value = game_->Types()->CalulateValue(categoryOf(label), dice->DiceArray());
+        if (!game_ || column() != c || !sheet->IsCell(LineIndex, c) || !sheet->CellText(LineIndex, c).isEmpty())
+            return false;
+        sheet->setCellText(LineIndex, c, QString::number(value));
+        sheet->setCellForeColor(LineIndex, c, QString::number(EntryColor));
+        ++entries_;
+    }
+    game_->NextPlayer();
+    return true;
+}
+
+void clsTurn::DiceClicked(int DiceIndex)
+{
+    usrDices* dice = game_ ? game_->Dices() : nullptr;
+    if (!dice || !dice->IsDice(DiceIndex))
+        return;
+    dice->setDiceBackColor(DiceIndex, dice->DiceBackColor(DiceIndex) == FreeColor ? HeldColor : FreeColor);
+}
+
+void clsTurn::TurnOpened()
+{
+    if (!game_)
+        return;
+    if (usrDices* dice = game_->Dices())
+        dice->AllocateDices(dice->DiceCount());
+    clsDatabase* sheet = game_->DataBase();
+    usrBoard* board = game_->Board();
+    if (!sheet)
+        return;
+    const int current = game_->Players()->CurrentPlayer();
+    if (board)
+        board->setIgnoreDrawing(true);
+    for (int i = 0; i < sheet->LineCount(); ++i)
+        for (int p = 0; p < game_->Players()->PlayerCount(); ++p)
+            sheet->setCellBackground(i, p + 1, p == current ? modColors::vbYellow : modColors::vbButtonFace);
+    // This also lifts the suspension of a sheet being built.
+    if (board) {
+        board->setIgnoreDrawing(false);
+        board->DrawAll();
+    }
+}

@@ -1,0 +1,6 @@
+#include "game/modMain.h"
+
+int main(int argc, char** argv)
+{
+    return modMain::Main(argc, argv);
+}

@@ -1,0 +1,680 @@
+#include "rules/clsBridge.h"
+
+#include "support/ScriptAccess.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <array>
+#include <cmath>
+#include <deque>
+#include <unordered_map>
+
+#include "support/Text.h"
+#include "vbscript/Convert.h"
+#include "vbscript/Error.h"
+#include "vbscript/Symbol.h"
+
+using vbs::Invoke;
+using vbs::Symbol;
+using vbs::Value;
+
+namespace {
+
+const char* const ScriptOwned = "_nelvo_script_owned";
+
+QString qstr(const std::u16string& s) { return QString::fromStdU16String(s); }
+std::u16string u16(const QString& s) { return s.toStdU16String(); }
+
+[[noreturn]] void fail(int number, const QString& description)
+{
+    throw vbs::Error(number, description.toStdString());
+}
+
+// ---------------------------------------------------------------------------
+// Member lookup, cached per (class, name).
+
+struct MethodInfo {
+    int index = -1;
+    QMetaType result;
+    std::vector<QMetaType> params;
+};
+
+// The usual properties of a window or control that Qt names differently.
+enum class Alias { None, Caption, Text, Enabled, Visible, Left, Top, Width, Height, ToolTipText, Name };
+
+struct MemberInfo {
+    std::vector<MethodInfo> getters; // methods of the member's name
+    std::vector<MethodInfo> setters; // methods named "set" + the name
+    int property = -1;
+    Alias alias = Alias::None;
+    bool found() const { return !getters.empty() || !setters.empty() || property >= 0 || alias != Alias::None; }
+};
+
+struct Key {
+    const QMetaObject* meta;
+    uint32_t symbol;
+    bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+    size_t operator()(const Key& k) const noexcept { return std::hash<const void*>()(k.meta) ^ (size_t(k.symbol) * 0x9E3779B97F4A7C15ull); }
+};
+
+Alias aliasOf(const std::u16string& folded)
+{
+    static const std::unordered_map<std::u16string, Alias> aliases{
+        {u"caption", Alias::Caption}, {u"text", Alias::Text},   {u"enabled", Alias::Enabled},
+        {u"visible", Alias::Visible}, {u"left", Alias::Left},   {u"top", Alias::Top},
+        {u"width", Alias::Width},     {u"height", Alias::Height}, {u"tooltiptext", Alias::ToolTipText},
+        {u"name", Alias::Name},
+    };
+    auto it = aliases.find(folded);
+    return it == aliases.end() ? Alias::None : it->second;
+}
+
+std::u16string foldedName(const QByteArray& name)
+{
+    return vbs::foldCase(u16(QString::fromLatin1(name)));
+}
+
+MethodInfo methodInfo(const QMetaMethod& m)
+{
+    MethodInfo info;
+    info.index = m.methodIndex();
+    info.result = m.returnMetaType();
+    for (int i = 0; i < m.parameterCount(); ++i)
+        info.params.push_back(m.parameterMetaType(i));
+    return info;
+}
+
+// Fills info from the methods and properties in [methodFrom, methodTo) and
+// [propertyFrom, propertyTo); true when any matched.
+bool scan(const QMetaObject* meta, const std::u16string& folded, int methodFrom, int methodTo, int propertyFrom,
+          int propertyTo, MemberInfo& info)
+{
+    const std::u16string setter = u"set" + folded;
+    for (int i = methodFrom; i < methodTo; ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.access() != QMetaMethod::Public)
+            continue;
+        if (m.methodType() != QMetaMethod::Method && m.methodType() != QMetaMethod::Slot)
+            continue;
+        const std::u16string name = foldedName(m.name());
+        if (name == folded)
+            info.getters.push_back(methodInfo(m));
+        else if (name == setter)
+            info.setters.push_back(methodInfo(m));
+    }
+    for (int i = propertyFrom; i < propertyTo && info.property < 0; ++i)
+        if (foldedName(meta->property(i).name()) == folded)
+            info.property = i;
+    return info.found();
+}
+
+const MemberInfo& lookup(const QMetaObject* meta, Symbol member)
+{
+    static std::unordered_map<Key, MemberInfo, KeyHash> cache;
+    const Key key{meta, member.id};
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+
+    // QObject's own members (deleteLater, objectName...) stay out of reach.
+    // For widgets the members of our classes and of Qt's control classes
+    // come first, then the usual window properties, then QWidget's own.
+    const std::u16string& folded = vbs::symbolFolded(member);
+    const QMetaObject& object = QObject::staticMetaObject;
+    const bool widget = meta->inherits(&QWidget::staticMetaObject);
+    const QMetaObject& base = widget ? QWidget::staticMetaObject : object;
+    MemberInfo info;
+    if (!scan(meta, folded, base.methodCount(), meta->methodCount(), base.propertyCount(), meta->propertyCount(), info)
+        && widget) {
+        info.alias = aliasOf(folded);
+        if (info.alias == Alias::None)
+            scan(meta, folded, object.methodCount(), base.methodCount(), object.propertyCount(), base.propertyCount(),
+                 info);
+    }
+    return cache.emplace(key, std::move(info)).first->second;
+}
+
+// A child (at any depth) whose objectName is the name, nearest first.
+QObject* findNamedChild(QObject* root, const QString& name)
+{
+    std::deque<QObject*> queue(root->children().begin(), root->children().end());
+    while (!queue.empty()) {
+        QObject* o = queue.front();
+        queue.pop_front();
+        if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return o;
+        for (QObject* c : o->children())
+            queue.push_back(c);
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Widget aliases.
+
+Value aliasGet(QWidget* w, Alias alias, const QString& name)
+{
+    switch (alias) {
+    case Alias::Caption:
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) return Value::string(u16(b->text()));
+        if (auto* l = qobject_cast<QLabel*>(w)) return Value::string(u16(l->text()));
+        if (auto* g = qobject_cast<QGroupBox*>(w)) return Value::string(u16(g->title()));
+        return Value::string(u16(w->windowTitle()));
+    case Alias::Text:
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return Value::string(u16(e->text()));
+        if (auto* e = qobject_cast<QTextEdit*>(w)) return Value::string(u16(e->toPlainText()));
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return Value::string(u16(e->toPlainText()));
+        if (auto* c = qobject_cast<QComboBox*>(w)) return Value::string(u16(c->currentText()));
+        if (auto* l = qobject_cast<QLabel*>(w)) return Value::string(u16(l->text()));
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) return Value::string(u16(b->text()));
+        break;
+    case Alias::Enabled: return Value::boolean(w->isEnabled());
+    case Alias::Visible: return Value::boolean(!w->isHidden());
+    case Alias::Left: return Value::long_(w->x());
+    case Alias::Top: return Value::long_(w->y());
+    case Alias::Width: return Value::long_(w->width());
+    case Alias::Height: return Value::long_(w->height());
+    case Alias::ToolTipText: return Value::string(u16(w->toolTip()));
+    case Alias::Name: return Value::string(u16(w->objectName()));
+    case Alias::None: break;
+    }
+    fail(vbs::err::NoSuchMember, QStringLiteral("Object doesn't support this property or method: '%1'").arg(name));
+}
+
+void aliasLet(QWidget* w, Alias alias, const Value& v, const QString& name)
+{
+    auto text = [&] { return qstr(vbs::toString(v)); };
+    switch (alias) {
+    case Alias::Caption:
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->setText(text());
+        if (auto* l = qobject_cast<QLabel*>(w)) return l->setText(text());
+        if (auto* g = qobject_cast<QGroupBox*>(w)) return g->setTitle(text());
+        return w->setWindowTitle(text());
+    case Alias::Text:
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->setText(text());
+        if (auto* e = qobject_cast<QTextEdit*>(w)) return e->setPlainText(text());
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->setPlainText(text());
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->setCurrentText(text());
+        if (auto* l = qobject_cast<QLabel*>(w)) return l->setText(text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->setText(text());
+        break;
+    case Alias::Enabled: return w->setEnabled(vbs::toBoolean(v));
+    case Alias::Visible: return w->setVisible(vbs::toBoolean(v));
+    case Alias::Left: return w->move(vbs::toLong(v), w->y());
+    case Alias::Top: return w->move(w->x(), vbs::toLong(v));
+    case Alias::Width: return w->resize(vbs::toLong(v), w->height());
+    case Alias::Height: return w->resize(w->width(), vbs::toLong(v));
+    case Alias::ToolTipText: return w->setToolTip(text());
+    case Alias::Name:
+        fail(vbs::err::WrongArgumentCount, QStringLiteral("The property '%1' is read-only").arg(name));
+    case Alias::None: break;
+    }
+    fail(vbs::err::NoSuchMember, QStringLiteral("Object doesn't support this property or method: '%1'").arg(name));
+}
+
+// ---------------------------------------------------------------------------
+// Calls.
+
+bool isQObjectPointer(QMetaType t) { return t.flags().testFlag(QMetaType::PointerToQObject); }
+bool isNumberType(int id)
+{
+    switch (id) {
+    case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How well a script value fits a parameter type: 0 not at all, 3 exactly.
+int fit(const Value& v, QMetaType t)
+{
+    if (t == QMetaType::fromType<Value>() || t == QMetaType::fromType<QVariant>())
+        return 2;
+    if (isQObjectPointer(t))
+        return v.isObject() ? 3 : 0;
+    if (v.isObject())
+        return 1; // through its default member
+    const int id = t.id();
+    if (isNumberType(id))
+        return v.isNumeric() || v.isEmpty() ? 3 : v.isString() ? 1 : 0;
+    if (id == QMetaType::QString)
+        return v.isString() ? 3 : v.isArray() ? 0 : 1;
+    if (id == QMetaType::QStringList || id == QMetaType::QVariantList)
+        return v.isArray() ? 3 : 0;
+    return 1;
+}
+
+// The candidate taking as many arguments as given whose types fit best; when
+// none fits, the first of that count, whose conversion then raises the error.
+const MethodInfo* choose(const std::vector<MethodInfo>& candidates, std::span<const Value> args)
+{
+    const MethodInfo* best = nullptr;
+    const MethodInfo* first = nullptr;
+    int bestScore = -1;
+    for (const MethodInfo& m : candidates) {
+        if (m.params.size() != args.size())
+            continue;
+        if (!first)
+            first = &m;
+        int score = 0;
+        for (size_t i = 0; i < args.size() && score >= 0; ++i) {
+            const int f = fit(args[i], m.params[i]);
+            score = f == 0 ? -1 : score + f;
+        }
+        if (score > bestScore) {
+            best = &m;
+            bestScore = score;
+        }
+    }
+    return best ? best : first;
+}
+
+Value call(QObject* object, const MethodInfo& m, std::span<const Value> args)
+{
+    constexpr size_t Inline = 8;
+    std::array<QVariant, Inline> inlineStore;
+    std::vector<QVariant> heapStore;
+    QVariant* store = inlineStore.data();
+    if (args.size() > Inline) {
+        heapStore.resize(args.size());
+        store = heapStore.data();
+    }
+    std::array<void*, Inline + 1> inlineArgv;
+    std::vector<void*> heapArgv;
+    void** argv = inlineArgv.data();
+    if (args.size() > Inline) {
+        heapArgv.resize(args.size() + 1);
+        argv = heapArgv.data();
+    }
+
+    const bool variantResult = m.result == QMetaType::fromType<QVariant>();
+    const bool voidResult = m.result.id() == QMetaType::Void || !m.result.isValid();
+    QVariant result = variantResult || voidResult ? QVariant() : QVariant(m.result);
+    argv[0] = voidResult ? nullptr : variantResult ? static_cast<void*>(&result) : result.data();
+    for (size_t i = 0; i < args.size(); ++i) {
+        store[i] = clsBridge::toParameter(args[i], m.params[i]);
+        argv[i + 1] = m.params[i] == QMetaType::fromType<QVariant>() ? static_cast<void*>(&store[i]) : store[i].data();
+    }
+    QMetaObject::metacall(object, QMetaObject::InvokeMetaMethod, m.index, argv);
+    return voidResult ? Value() : clsBridge::toValue(result);
+}
+
+// The value of an object through its default member, for places that need a plain value.
+Value plainValue(const Value& v)
+{
+    if (!v.isObject())
+        return v;
+    if (v.isNothing())
+        fail(91, QStringLiteral("Object variable not set"));
+    return v.asObject()->invoke(Symbol{}, Invoke::Get, {});
+}
+
+double dateSerial(const QDate& d) { return QDate(1899, 12, 30).daysTo(d); }
+double timeFraction(const QTime& t) { return t.msecsSinceStartOfDay() / 86400000.0; }
+
+// Ownership of script-owned objects: one token per object, shared by its wrappers.
+std::unordered_map<QObject*, std::weak_ptr<void>>& owners()
+{
+    static std::unordered_map<QObject*, std::weak_ptr<void>> map;
+    return map;
+}
+
+std::shared_ptr<void> ownershipOf(QObject* object)
+{
+    auto& map = owners();
+    auto it = map.find(object);
+    if (it != map.end())
+        if (auto token = it->second.lock())
+            return token;
+    std::shared_ptr<void> token(object, [guard = QPointer<QObject>(object), object](void*) {
+        auto& m = owners();
+        auto found = m.find(object);
+        if (found != m.end() && found->second.expired())
+            m.erase(found);
+        if (guard && !guard->parent())
+            delete guard.data();
+    });
+    map[object] = token;
+    return token;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+vbs::Value clsBridge::wrapValue(QObject* object)
+{
+    return Value::object(wrap(object));
+}
+
+vbs::ObjectRef clsBridge::wrap(QObject* object)
+{
+    if (!object)
+        return nullptr;
+    return std::make_shared<clsBridge>(object);
+}
+
+QObject* clsBridge::unwrap(const vbs::Value& value)
+{
+    if (!value.isObject() || !value.asObject())
+        return nullptr;
+    auto* bridge = dynamic_cast<clsBridge*>(value.asObject().get());
+    return bridge ? bridge->object() : nullptr;
+}
+
+QObject* clsBridge::giveToScript(QObject* object)
+{
+    if (object)
+        object->setProperty(ScriptOwned, true);
+    return object;
+}
+
+clsBridge::clsBridge(QObject* object)
+    : object_(object), identity_(object), className_(u16(QString::fromLatin1(object->metaObject()->className())))
+{
+    if (object->property(ScriptOwned).toBool())
+        ownership_ = ownershipOf(object);
+}
+
+clsBridge::~clsBridge() = default;
+
+std::u16string clsBridge::typeName() const
+{
+    return className_;
+}
+
+QObject* clsBridge::alive() const
+{
+    if (!object_)
+        fail(vbs::err::ObjectRequired,
+             QStringLiteral("Object required: the %1 object no longer exists").arg(qstr(className_)));
+    return object_.data();
+}
+
+vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs::Value> args)
+{
+    const nelvo::ScriptCallScope scriptCall; // confines the file paths our objects take from scripts
+    QObject* object = alive();
+    const QMetaObject* meta = object->metaObject();
+    try {
+        if (!member) {
+            const int info = meta->indexOfClassInfo("DefaultMember");
+            if (info < 0)
+                fail(vbs::err::NoSuchMember,
+                     QStringLiteral("Object doesn't support this property or method: the %1 object has no default member")
+                         .arg(qstr(className_)));
+            member = vbs::intern(std::string_view(meta->classInfo(info).value()));
+        }
+        const MemberInfo& m = lookup(meta, member);
+        const auto name = [member] { return qstr(vbs::symbolName(member)); }; // for messages only
+        const bool write = kind == Invoke::Let || kind == Invoke::Set;
+
+        if (!m.found()) {
+            // A named control of a window, or another named child.
+            if (QObject* child = findNamedChild(object, name())) {
+                if (args.empty() && !write)
+                    return wrapValue(child);
+                return clsBridge(child).invoke(Symbol{}, kind, args);
+            }
+            fail(vbs::err::NoSuchMember, QStringLiteral("Object doesn't support this property or method: '%1'").arg(name()));
+        }
+
+        if (!write) {
+            if (args.empty() && m.property >= 0 && meta->property(m.property).isReadable())
+                return toValue(meta->property(m.property).read(object));
+            if (const MethodInfo* method = choose(m.getters, args))
+                return call(object, *method, args);
+            if (args.empty() && m.alias != Alias::None)
+                return aliasGet(static_cast<QWidget*>(object), m.alias, name());
+            if (m.property >= 0 && meta->property(m.property).isReadable()) {
+                // P(i) on a property holding an array or an object: index it.
+                Value v = toValue(meta->property(m.property).read(object));
+                if (v.isObject() && v.asObject())
+                    return v.asObject()->invoke(Symbol{}, kind, args);
+                if (v.isArray() && v.asArray().dims.size() == args.size()) {
+                    const vbs::ArrayData& a = v.asArray();
+                    size_t offset = 0, stride = 1;
+                    for (size_t d = 0; d < args.size(); ++d) {
+                        const int32_t i = vbs::toLong(plainValue(args[d]));
+                        if (i < a.dims[d].lower || i > a.dims[d].upper())
+                            fail(vbs::err::SubscriptOutOfRange, QString());
+                        offset += size_t(i - a.dims[d].lower) * stride;
+                        stride *= size_t(a.dims[d].count);
+                    }
+                    return a.elems[offset];
+                }
+            }
+        } else {
+            const std::span<vbs::Value> index = args.first(args.empty() ? 0 : args.size() - 1);
+            if (args.size() == 1 && m.property >= 0 && meta->property(m.property).isWritable()) {
+                const QMetaProperty p = meta->property(m.property);
+                const QVariant v = toParameter(args[0], p.metaType());
+                if (!p.write(object, v))
+                    fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: cannot set '%1'").arg(name()));
+                return {};
+            }
+            if (const MethodInfo* method = choose(m.setters, args))
+                return call(object, *method, args);
+            if (args.size() == 1 && m.alias != Alias::None) {
+                aliasLet(static_cast<QWidget*>(object), m.alias, args[0], name());
+                return {};
+            }
+            if (index.empty() && m.setters.empty() && (m.property >= 0 || !m.getters.empty()))
+                fail(vbs::err::WrongArgumentCount,
+                     QStringLiteral("Wrong number of arguments or invalid property assignment: '%1' is read-only").arg(name()));
+        }
+        if (!write && m.getters.empty() && m.property < 0 && m.alias == Alias::None)
+            fail(vbs::err::WrongArgumentCount,
+                 QStringLiteral("Wrong number of arguments or invalid property assignment: '%1' can only be written").arg(name()));
+        fail(vbs::err::WrongArgumentCount,
+             QStringLiteral("Wrong number of arguments or invalid property assignment: '%1' with %2 argument(s)")
+                 .arg(name()).arg(write ? qsizetype(args.size()) - 1 : qsizetype(args.size())));
+    } catch (const vbs::Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw vbs::Error(vbs::err::OutOfMemory);
+    } catch (const std::exception& e) {
+        throw vbs::Error(51, std::string("Internal error: ") + e.what());
+    }
+}
+
+bool clsBridge::hasMember(vbs::Symbol member) const
+{
+    QObject* object = object_.data();
+    if (!object)
+        return false;
+    if (!member)
+        return object->metaObject()->indexOfClassInfo("DefaultMember") >= 0;
+    return lookup(object->metaObject(), member).found()
+           || findNamedChild(object, qstr(vbs::symbolName(member))) != nullptr;
+}
+
+bool clsBridge::enumerate(std::vector<vbs::Value>& out)
+{
+    QObject* object = alive();
+    const QMetaObject* meta = object->metaObject();
+    const int info = meta->indexOfClassInfo("Enumerate");
+    if (info < 0)
+        return false;
+    const Value items = invoke(vbs::intern(std::string_view(meta->classInfo(info).value())), Invoke::Get, {});
+    if (!items.isArray())
+        return false;
+    out = items.asArray().elems;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Conversions.
+
+vbs::Value clsBridge::toValue(const QVariant& v)
+{
+    if (!v.isValid())
+        return {};
+    const QMetaType t = v.metaType();
+    if (t == QMetaType::fromType<Value>())
+        return *static_cast<const Value*>(v.constData());
+    if (isQObjectPointer(t))
+        return wrapValue(*static_cast<QObject* const*>(v.constData()));
+    auto integral = [](qint64 i) { return i >= INT32_MIN && i <= INT32_MAX ? Value::long_(int32_t(i)) : Value::double_(double(i)); };
+    switch (t.id()) {
+    case QMetaType::Bool: return Value::boolean(v.toBool());
+    case QMetaType::Int: return Value::long_(v.toInt());
+    case QMetaType::Short: return Value::integer(*static_cast<const short*>(v.constData()));
+    case QMetaType::Char: return Value::integer(*static_cast<const char*>(v.constData()));
+    case QMetaType::SChar: return Value::integer(*static_cast<const signed char*>(v.constData()));
+    case QMetaType::UChar: return Value::byte(*static_cast<const uchar*>(v.constData()));
+    case QMetaType::UShort: case QMetaType::UInt: case QMetaType::Long: case QMetaType::LongLong:
+        return integral(v.toLongLong());
+    case QMetaType::ULong: case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        return u <= qulonglong(INT32_MAX) ? Value::long_(int32_t(u)) : Value::double_(double(u));
+    }
+    case QMetaType::Double: return Value::double_(v.toDouble());
+    case QMetaType::Float: return Value::single(v.toFloat());
+    case QMetaType::QString: return Value::string(u16(v.toString()));
+    case QMetaType::QChar: return Value::string(u16(QString(v.toChar())));
+    case QMetaType::QByteArray: return Value::string(u16(nelvo::bytesToByteText(v.toByteArray())));
+    case QMetaType::Nullptr: return Value::null();
+    case QMetaType::QDate: return Value::date(dateSerial(v.toDate()));
+    case QMetaType::QTime: return Value::date(timeFraction(v.toTime()));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return Value::date(dateSerial(dt.date()) + timeFraction(dt.time()));
+    }
+    case QMetaType::QStringList: {
+        std::vector<Value> elems;
+        for (const QString& s : v.toStringList())
+            elems.push_back(Value::string(u16(s)));
+        return Value::array(std::move(elems));
+    }
+    case QMetaType::QVariantList: {
+        std::vector<Value> elems;
+        for (const QVariant& e : v.toList())
+            elems.push_back(toValue(e));
+        return Value::array(std::move(elems));
+    }
+    default:
+        break;
+    }
+    fail(458, QStringLiteral("Variable uses an Automation type not supported in VBScript: %1").arg(QString::fromLatin1(t.name())));
+}
+
+QVariant clsBridge::toVariant(const vbs::Value& v)
+{
+    switch (v.type()) {
+    case vbs::Type::Empty: return {};
+    case vbs::Type::Null: return QVariant::fromValue(nullptr);
+    case vbs::Type::Boolean: return QVariant(v.asBoolean());
+    case vbs::Type::Byte: return QVariant::fromValue(uchar(v.asInt64()));
+    case vbs::Type::Integer: return QVariant::fromValue(short(v.asInt64()));
+    case vbs::Type::Long: return QVariant(int(v.asInt64()));
+    case vbs::Type::Single: return QVariant(float(v.asDouble()));
+    case vbs::Type::Double: return QVariant(v.asDouble());
+    case vbs::Type::String: return QVariant(qstr(v.asString()));
+    case vbs::Type::Object:
+        if (v.isNothing())
+            return QVariant::fromValue<QObject*>(nullptr);
+        if (auto* bridge = dynamic_cast<clsBridge*>(v.asObject().get()))
+            return QVariant::fromValue(bridge->object());
+        break;
+    case vbs::Type::Array: {
+        const vbs::ArrayData& a = v.asArray();
+        if (a.dims.size() == 1 && a.dims[0].lower == 0) {
+            QVariantList list;
+            list.reserve(qsizetype(a.elems.size()));
+            for (const Value& e : a.elems)
+                list.append(toVariant(e));
+            return list;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QVariant::fromValue(v);
+}
+
+QVariant clsBridge::toParameter(const vbs::Value& value, QMetaType type)
+{
+    if (type == QMetaType::fromType<Value>())
+        return QVariant::fromValue(value);
+    if (type == QMetaType::fromType<QVariant>())
+        return toVariant(value);
+    if (isQObjectPointer(type)) {
+        if (!value.isObject())
+            fail(vbs::err::ObjectRequired, QStringLiteral("Object required"));
+        QObject* o = unwrap(value);
+        if (!o && !value.isNothing())
+            fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: not an object of the program"));
+        if (o && type.metaObject() && !o->metaObject()->inherits(type.metaObject()))
+            fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: %1 expected, %2 given")
+                                              .arg(QString::fromLatin1(type.metaObject()->className()),
+                                                   QString::fromLatin1(o->metaObject()->className())));
+        QVariant r(type);
+        *static_cast<QObject**>(r.data()) = o;
+        return r;
+    }
+    const Value v = plainValue(value);
+    switch (type.id()) {
+    case QMetaType::Bool: return QVariant(vbs::toBoolean(v));
+    case QMetaType::Int: return QVariant(int(vbs::toLong(v)));
+    case QMetaType::Short: return QVariant::fromValue(short(vbs::toInteger(v)));
+    case QMetaType::UChar: return QVariant::fromValue(uchar(vbs::toByte(v)));
+    case QMetaType::Double: return QVariant(vbs::toDouble(v));
+    case QMetaType::Float: return QVariant(vbs::toSingle(v));
+    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong: {
+        const double d = vbs::roundHalfEven(vbs::toDouble(v));
+        const bool isUnsigned = type.id() == QMetaType::UInt || type.id() == QMetaType::ULongLong || type.id() == QMetaType::ULong;
+        if (!std::isfinite(d) || (isUnsigned && d < 0) || std::fabs(d) > 9.0e18 || (type.id() == QMetaType::UInt && d > 4294967295.0))
+            fail(vbs::err::Overflow, QString());
+        QVariant r = QVariant::fromValue(qint64(d));
+        r.convert(type);
+        return r;
+    }
+    case QMetaType::QString: return QVariant(qstr(vbs::toString(v)));
+    case QMetaType::QChar: {
+        const std::u16string s = vbs::toString(v);
+        return QVariant(s.empty() ? QChar() : QChar(s[0]));
+    }
+    case QMetaType::QByteArray: return QVariant(nelvo::byteTextToBytes(qstr(vbs::toString(v))));
+    case QMetaType::QStringList: {
+        if (!v.isArray())
+            fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: an array expected"));
+        QStringList list;
+        for (const Value& e : v.asArray().elems)
+            list.append(qstr(vbs::toString(plainValue(e))));
+        return list;
+    }
+    case QMetaType::QVariantList: {
+        if (!v.isArray())
+            fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: an array expected"));
+        QVariantList list;
+        for (const Value& e : v.asArray().elems)
+            list.append(toVariant(e));
+        return list;
+    }
+    default:
+        break;
+    }
+    QVariant r = toVariant(v);
+    if (r.metaType() != type && !r.convert(type))
+        fail(vbs::err::TypeMismatch,
+             QStringLiteral("Type mismatch: cannot pass this value as %1").arg(QString::fromLatin1(type.name())));
+    return r;
+}

@@ -1,0 +1,231 @@
+#include "rules/clsType.h"
+
+#include "support/ScriptAccess.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <optional>
+
+#include "rules/clsBridge.h"
+#include "rules/clsScript.h"
+#include "rules/clsScriptProvider.h"
+#include "rules/clsTypeFile.h"
+#include "rules/clsVector.h"
+#include "support/Text.h"
+#include "vbscript/Convert.h"
+#include "vbscript/Error.h"
+
+namespace {
+
+// The number a key reads as, if it reads as one (as IsNumeric decides).
+std::optional<double> keyNumber(const vbs::Value& key)
+{
+    switch (key.type()) {
+    case vbs::Type::Empty: return 0.0;
+    case vbs::Type::Boolean: case vbs::Type::Byte: case vbs::Type::Integer: case vbs::Type::Long:
+    case vbs::Type::Single: case vbs::Type::Double: case vbs::Type::Currency:
+        return vbs::toDouble(key);
+    case vbs::Type::String: return vbs::parseNumber(key.asString());
+    default: return std::nullopt;
+    }
+}
+
+vbs::Value keyValue(const QVariant& Index)
+{
+    try {
+        return clsBridge::toValue(Index);
+    } catch (const vbs::Error&) {
+        return vbs::Value::null(); // a key of a type scripts do not know is no entry
+    }
+}
+
+// The dice as the vector's Source.
+vbs::Value diceValue(const QVariant& DiceArray)
+{
+    if (DiceArray.metaType() == QMetaType::fromType<QVariantList>() && DiceArray.toList().size() == 7) {
+        const QVariantList list = DiceArray.toList();
+        auto a = std::make_shared<vbs::ArrayData>();
+        a->dims.push_back(vbs::Dimension{1, 6});
+        for (int f = 1; f <= 6; ++f)
+            a->elems.push_back(clsBridge::toValue(list[f]));
+        return vbs::Value::array(std::move(a));
+    }
+    return clsBridge::toValue(DiceArray);
+}
+
+} // namespace
+
+clsType::clsType(QObject* parent) : QObject(parent) {}
+
+clsType::~clsType() = default;
+
+int clsType::ResolveIndex(const QVariant& Index) const
+{
+    const vbs::Value key = keyValue(Index);
+    if (const auto n = keyNumber(key)) {
+        const double p = std::nearbyint(*n); // ties to even
+        return std::isfinite(p) && std::fabs(p) <= 2147483647.0 ? int(p) : -1;
+    }
+    if (key.isString())
+        return FindType(QString::fromStdU16String(key.asString()));
+    if (key.isObject() || key.isArray() || key.isNull())
+        return -1;
+    try {
+        return FindType(QString::fromStdU16String(vbs::toString(key)));
+    } catch (const vbs::Error&) {
+        return -1;
+    }
+}
+
+int clsType::FindType(const QString& name) const
+{
+    for (int i = 0; i < records_.size(); ++i)
+        if (records_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const GameRecord* clsType::record(const QVariant& Index) const
+{
+    const int i = ResolveIndex(Index);
+    return IsGame(i) ? &records_[i] : nullptr;
+}
+
+GameRecord* clsType::record(const QVariant& Index)
+{
+    const int i = ResolveIndex(Index);
+    return IsGame(i) ? &records_[i] : nullptr;
+}
+
+int clsType::GameRegion(const QVariant& Index) const
+{
+    const GameRecord* r = record(Index);
+    return r ? r->region : 0;
+}
+
+void clsType::setGameRegion(const QVariant& Index, int value)
+{
+    if (GameRecord* r = record(Index))
+        r->region = value;
+}
+
+QString clsType::GameName(const QVariant& Index) const
+{
+    const GameRecord* r = record(Index);
+    return r ? r->name : QString();
+}
+
+void clsType::setGameName(const QVariant& Index, const QString& value)
+{
+    if (GameRecord* r = record(Index))
+        r->name = value;
+}
+
+QString clsType::GameCode(const QVariant& Index) const
+{
+    const GameRecord* r = record(Index);
+    return r ? r->code : QString();
+}
+
+void clsType::setGameCode(const QVariant& Index, const QString& value)
+{
+    if (GameRecord* r = record(Index))
+        r->code = value;
+}
+
+int clsType::AddType(int lngRegion, const QString& Name, const QString& Code, const QVariant& Index)
+{
+    int position = GameCount();
+    if (Index.isValid()) {
+        const vbs::Value key = keyValue(Index);
+        const auto n = keyNumber(key);
+        if (!n || *n >= 0)
+            position = ResolveIndex(Index);
+    }
+    if (position < 0 || position > GameCount())
+        return 0;
+    records_.insert(position, GameRecord{lngRegion, Name, Code});
+    return position;
+}
+
+void clsType::RemoveType(const QVariant& Index)
+{
+    const int i = ResolveIndex(Index);
+    if (IsGame(i))
+        records_.removeAt(i);
+    if (records_.isEmpty())
+        records_.squeeze();
+}
+
+void clsType::ClearGames()
+{
+    records_.clear();
+}
+
+clsScript* clsType::script() const
+{
+    auto* provider = dynamic_cast<clsScriptProvider*>(parentGame_.data());
+    return provider ? provider->Script() : nullptr;
+}
+
+int clsType::CalulateValue(const QVariant& Index, const QVariant& DiceArray)
+{
+    vbs::Value dice;
+    try {
+        dice = diceValue(DiceArray);
+    } catch (const vbs::Error&) {
+        dice = {};
+    }
+    return CalulateValue(Index, dice);
+}
+
+int clsType::CalulateValue(const QVariant& Index, const vbs::Value& DiceArray)
+{
+    clsVector vector;
+    vector.setSource(DiceArray);
+    const GameRecord* r = record(Index);
+    if (!r)
+        return 0;
+    clsScript* host = script();
+    if (!host)
+        nelvo::raise(vbs::err::ObjectNotSet, QStringLiteral("clsType.CalulateValue"),
+                     QStringLiteral("The game type has no Parent with a script host"));
+    vector.setHostObjects(host->hostGame(), host->hostForm(), host->hostNet());
+
+    const QString name = r->name; // the code may change the entry list
+    const vbs::Value result = host->Execute(r->code, clsBridge::wrapValue(&vector));
+    if (host->lastError().number != 0)
+        return 0;
+    try {
+        return vbs::toLong(result);
+    } catch (const vbs::Error& e) {
+        host->reportFailure(e.number(),
+                            QStringLiteral("The value of '%1' is not a whole number of the 32-bit range: %2")
+                                .arg(name, QString::fromStdString(e.description())),
+                            QStringLiteral("clsType.CalulateValue"));
+        return 0;
+    }
+}
+
+void clsType::LoadData(const QString& sFile)
+{
+    nelvo::checkScriptPath(sFile, QStringLiteral("clsType.LoadData"));
+    fileName_ = sFile;
+    if (!QFileInfo::exists(sFile))
+        return;
+    QList<GameRecord> loaded;
+    for (const GameTypeEntry& e : clsTypeFile::read(sFile))
+        loaded.append(GameRecord{e.region, nelvo::decodeText(e.name), nelvo::decodeText(e.code)});
+    records_ = std::move(loaded);
+}
+
+void clsType::SaveData(const QString& sFile) const
+{
+    nelvo::checkScriptPath(sFile, QStringLiteral("clsType.SaveData"));
+    QList<GameTypeEntry> entries;
+    entries.reserve(records_.size());
+    for (const GameRecord& r : records_)
+        entries.append(GameTypeEntry{r.region, nelvo::encodeText(r.name), nelvo::encodeText(r.code)});
+    clsTypeFile::write(sFile, entries);
+}

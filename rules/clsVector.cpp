@@ -1,0 +1,351 @@
+#include "rules/clsVector.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "rules/clsScript.h"
+#include "rules/modVariantMath.h"
+#include "vbscript/Convert.h"
+#include "vbscript/Error.h"
+
+using vbs::Value;
+namespace vm = modVariantMath;
+
+namespace {
+
+[[noreturn]] void fail(int number, const char* operation, const QString& description = {})
+{
+    throw vbs::Error(number, description.toStdString(), std::string("clsVector.") + operation);
+}
+
+Value plain(const Value& v)
+{
+    return v.isObject() && !v.isNothing() ? v.asObject()->invoke(vbs::Symbol{}, vbs::Invoke::Get, {}) : v;
+}
+
+// Every value computed makes a vector and drops it again; the script hosts
+// of dropped vectors wait here for the next ones instead of being made anew
+// (every run starts from a reset, so a host keeps nothing from its last
+// vector). Never destroyed, so no engine outlives what it needs at exit.
+std::vector<std::unique_ptr<clsScript>>& spareHosts()
+{
+    static auto* spare = new std::vector<std::unique_ptr<clsScript>>();
+    return *spare;
+}
+constexpr size_t MaxSpareHosts = 8;
+
+} // namespace
+
+clsVector::clsVector(QObject* parent) : QObject(parent) {}
+
+clsVector::~clsVector()
+{
+    if (script_ && spareHosts().size() < MaxSpareHosts) {
+        script_->disconnect();
+        script_->setHostObjects(nullptr, nullptr, nullptr);
+        spareHosts().push_back(std::move(script_));
+    }
+}
+
+vbs::Value clsVector::DiceArray(const int (&counts)[6])
+{
+    auto a = std::make_shared<vbs::ArrayData>();
+    a->dims.push_back(vbs::Dimension{1, 6});
+    for (int c : counts)
+        a->elems.push_back(c > 0 ? Value::double_(c) : Value());
+    return Value::array(std::move(a));
+}
+
+clsVector::Range clsVector::range(const char* operation) const
+{
+    if (!source_.isArray())
+        fail(vbs::err::TypeMismatch, operation, QStringLiteral("Type mismatch: the vector's Source holds no array"));
+    const vbs::ArrayData& a = source_.asArray();
+    if (a.dims.empty())
+        return {};
+    if (a.dims.size() > 1)
+        fail(vbs::err::InvalidCall, operation,
+             QStringLiteral("The vector's Source holds an array of %1 dimensions; it takes one").arg(a.dims.size()));
+    return {a.dims[0].lower, a.dims[0].upper()};
+}
+
+int32_t clsVector::position(const Value& Index) const
+{
+    // The number that Index's text reads as, whole, ties to even.
+    const Value v = plain(Index);
+    double p = 0;
+    switch (v.type()) {
+    case vbs::Type::Byte: case vbs::Type::Integer: case vbs::Type::Long:
+    case vbs::Type::Single: case vbs::Type::Double: case vbs::Type::Currency:
+        p = vbs::toDouble(v);
+        break;
+    default:
+        p = vm::val(vbs::toString(v));
+        break;
+    }
+    p = std::nearbyint(p);
+    return std::fabs(p) < 2147483647.0 ? int32_t(p) : INT32_MAX;
+}
+
+const Value& clsVector::element(int32_t p) const
+{
+    const Range r = range("Source");
+    if (p < r.lower || p > r.upper)
+        fail(vbs::err::SubscriptOutOfRange, "Source",
+             QStringLiteral("Subscript out of range: position %1 of an array of %2 to %3").arg(p).arg(r.lower).arg(r.upper));
+    return source_.asArray().elems[size_t(p - r.lower)];
+}
+
+Value& clsVector::element(int32_t p)
+{
+    const Range r = static_cast<const clsVector*>(this)->range("Source");
+    (void)static_cast<const clsVector*>(this)->element(p); // the bounds check
+    return source_.mutableArray().elems[size_t(p - r.lower)];
+}
+
+vbs::Value clsVector::Source() const
+{
+    return source_;
+}
+
+vbs::Value clsVector::Source(const vbs::Value& Index) const
+{
+    return element(position(Index));
+}
+
+void clsVector::setSource(const vbs::Value& value)
+{
+    source_ = value;
+}
+
+void clsVector::setSource(const vbs::Value& Index, const vbs::Value& value)
+{
+    element(position(Index)) = value;
+}
+
+int clsVector::Bounds(bool LowerBound) const
+{
+    if (source_.isArray() && source_.asArray().dims.empty())
+        fail(vbs::err::SubscriptOutOfRange, "Bounds", QStringLiteral("Subscript out of range: the array is empty"));
+    const Range r = range("Bounds");
+    return LowerBound ? r.lower : r.upper;
+}
+
+int clsVector::Count() const
+{
+    if (!source_.isArray() || source_.asArray().dims.size() != 1)
+        return -1;
+    const Range r = range("Count");
+    return r.upper - r.lower + 1;
+}
+
+vbs::Value clsVector::Summarize() const
+{
+    const Range r = range("Summarize");
+    Value sum;
+    for (int32_t i = r.lower; i <= r.upper; ++i)
+        sum = vm::add(sum, vm::multiply(element(i), Value::long_(i)));
+    return sum;
+}
+
+vbs::Value clsVector::Multiply() const
+{
+    const Range r = range("Multiply");
+    Value product = Value::integer(1);
+    for (int32_t i = r.lower; i <= r.upper; ++i) {
+        const Value& e = element(i);
+        const auto sign = vm::compareWithZero(e);
+        if (sign && *sign != 0)
+            product = vm::multiply(product, vm::multiply(e, Value::long_(i)));
+    }
+    return product;
+}
+
+vbs::Value clsVector::Divide() const
+{
+    // Each step that fails is skipped; the walk goes on.
+    Range r;
+    try {
+        r = range("Divide");
+    } catch (const vbs::Error&) {
+        return {};
+    }
+    if (r.upper < r.lower)
+        return {};
+    Value result = element(r.lower);
+    for (int32_t i = r.lower + 1; i <= r.upper; ++i) {
+        try {
+            const Value& e = element(i);
+            const auto sign = vm::compareWithZero(e);
+            if (sign && *sign != 0)
+                result = vm::divide(result, vm::multiply(e, Value::long_(i)));
+        } catch (const vbs::Error&) {
+        }
+    }
+    return result;
+}
+
+short clsVector::Lowest(bool Inverse) const
+{
+    const Range r = range(Inverse ? "Highest" : "Lowest");
+    int32_t result = -1;
+    for (int32_t i = r.lower; i <= r.upper; ++i) {
+        const Value& e = element(i);
+        if (vm::compareWithZero(e) != 1)
+            continue;
+        if (result == -1) {
+            result = i;
+            continue;
+        }
+        // Only a strictly smaller (larger) element replaces the one found.
+        const auto c = vm::compare(e, element(result));
+        if (c && ((!Inverse && *c < 0) || (Inverse && *c > 0)))
+            result = i;
+    }
+    if (result < INT16_MIN || result > INT16_MAX)
+        fail(vbs::err::Overflow, Inverse ? "Highest" : "Lowest");
+    return short(result);
+}
+
+short clsVector::Highest() const
+{
+    return Lowest(true);
+}
+
+void clsVector::setHostObjects(QObject* game, QObject* form, QObject* net)
+{
+    game_ = game;
+    form_ = form;
+    net_ = net;
+    if (script_)
+        script_->setHostObjects(game, form, net);
+}
+
+clsScript& clsVector::script()
+{
+    if (!script_) {
+        auto& spare = spareHosts();
+        if (spare.empty()) {
+            script_ = std::make_unique<clsScript>();
+        } else {
+            script_ = std::move(spare.back());
+            spare.pop_back();
+        }
+        script_->setHostObjects(game_, form_, net_);
+    }
+    return *script_;
+}
+
+// Runs a condition on one element and gives its verdict as the code left it.
+// A failing condition fails the operation that runs it.
+static Value runCondition(clsScript& script, const QString& sCondition, const Value& element, const char* operation)
+{
+    Value verdict = script.Execute(sCondition, element);
+    const vbs::LastError& e = script.lastError();
+    if (e.number != 0) {
+        QString where = QStringLiteral("in the condition \"%1\"").arg(sCondition);
+        if (e.line > 0)
+            where += QStringLiteral(", line %1").arg(e.line);
+        fail(e.number, operation, QStringLiteral("%1 (%2)").arg(QString::fromStdU16String(e.description), where));
+    }
+    return verdict;
+}
+
+bool clsVector::verdict(const QString& sCondition, const Value& element, const char* operation)
+{
+    const Value v = plain(runCondition(script(), sCondition, element, operation));
+    return !v.isEmpty() && !v.isNull() && vbs::toBoolean(v);
+}
+
+vbs::Value clsVector::Condition(const QString& sCondition)
+{
+    const Range r = range("Condition");
+    int32_t count = 0;
+    for (int32_t i = r.lower; i <= r.upper; ++i) {
+        const Value e = element(i); // a copy: the condition may run long
+        if (verdict(sCondition, e, "Condition"))
+            ++count;
+    }
+    if (count == 0)
+        return {};
+    return count <= INT16_MAX ? Value::integer(int16_t(count)) : Value::long_(count);
+}
+
+vbs::Value clsVector::Correspond(const QString& sCondition, int Operator)
+{
+    static const vm::Logic ops[] = {vm::Logic::And, vm::Logic::Or, vm::Logic::Xor, vm::Logic::Eqv, vm::Logic::Imp};
+    const Range r = range("Correspond");
+    Value result;
+    for (int32_t i = r.lower; i <= r.upper; ++i) {
+        const Value e = element(i);
+        const Value v = runCondition(script(), sCondition, e, "Correspond");
+        if (i == r.lower)
+            result = v;
+        else if (Operator >= 0 && Operator <= 4)
+            result = vm::logical(ops[Operator], result, v);
+    }
+    return result;
+}
+
+void clsVector::Keep(int StartIndex, int EndIndex)
+{
+    const Range r = range("Keep");
+    auto kept = std::make_shared<vbs::ArrayData>();
+    if (StartIndex <= EndIndex) {
+        if (StartIndex < r.lower || EndIndex > r.upper)
+            fail(vbs::err::SubscriptOutOfRange, "Keep",
+                 QStringLiteral("Subscript out of range: positions %1 to %2 of an array of %3 to %4")
+                     .arg(StartIndex).arg(EndIndex).arg(r.lower).arg(r.upper));
+        kept->dims.push_back(vbs::Dimension{StartIndex, EndIndex - StartIndex + 1});
+        const auto& elems = source_.asArray().elems;
+        kept->elems.assign(elems.begin() + (StartIndex - r.lower), elems.begin() + (EndIndex - r.lower + 1));
+    }
+    source_ = Value::array(std::move(kept));
+}
+
+void clsVector::exclude(const QString& sCondition, int AllowCount, const Value* TruePart, const Value& FalsePart)
+{
+    const Range r = range("Exclude");
+    const bool down = searchDirection_ != 0;
+    for (int64_t k = 0; k <= int64_t(r.upper) - r.lower; ++k) {
+        const int32_t p = down ? int32_t(r.upper - k) : int32_t(r.lower + k);
+        if (AllowCount == 0) {
+            element(p) = Value::integer(0);
+            continue;
+        }
+        const Value e = element(p);
+        if (verdict(sCondition, e, "Exclude")) {
+            element(p) = FalsePart;
+        } else {
+            if (AllowCount > 0)
+                --AllowCount;
+            if (TruePart)
+                element(p) = *TruePart;
+        }
+    }
+}
+
+void clsVector::Exclude(const QString& sCondition, int AllowCount)
+{
+    exclude(sCondition, AllowCount, nullptr, Value::integer(0));
+}
+
+void clsVector::Exclude(const QString& sCondition, int AllowCount, const vbs::Value& TruePart)
+{
+    exclude(sCondition, AllowCount, &TruePart, Value::integer(0));
+}
+
+void clsVector::Exclude(const QString& sCondition, int AllowCount, const vbs::Value& TruePart, const vbs::Value& FalsePart)
+{
+    exclude(sCondition, AllowCount, &TruePart, FalsePart);
+}
+
+clsVector* clsVector::Clone() const
+{
+    auto* copy = new clsVector();
+    copy->source_ = source_;
+    copy->setHostObjects(game_, form_, net_);
+    clsBridge::giveToScript(copy);
+    return copy;
+}

@@ -1,0 +1,39 @@
+#include "support/ScriptAccess.h"
+
+#include <QCoreApplication>
+
+#include "support/Text.h"
+#include "support/clsFileSystem.h"
+
+namespace nelvo {
+
+namespace {
+thread_local int scriptCallDepth = 0;
+} // namespace
+
+ScriptCallScope::ScriptCallScope()
+{
+    ++scriptCallDepth;
+}
+
+ScriptCallScope::~ScriptCallScope()
+{
+    --scriptCallDepth;
+}
+
+bool ScriptCallScope::active()
+{
+    return scriptCallDepth > 0;
+}
+
+void checkScriptPath(const QString& Path, const QString& source)
+{
+    if (!ScriptCallScope::active())
+        return;
+    clsFileSystem confined;
+    confined.setRoot(QCoreApplication::applicationDirPath());
+    if (!confined.isInsideRoot(Path))
+        raise(vbs::err::PermissionDenied, source);
+}
+
+} // namespace nelvo

@@ -1,0 +1,406 @@
+// The bridge from scripts to QObjects: member lookup, arguments, results,
+// widgets and their named controls, destroyed objects.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+
+#include "fixtures.h"
+#include "rules/clsBridge.h"
+#include "rules/clsScript.h"
+#include "vbscript/Symbol.h"
+
+using rulestest::describe;
+using vbs::Invoke;
+using vbs::Value;
+
+namespace {
+
+class Sample : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Number READ Number WRITE setNumber)
+    Q_PROPERTY(QString Label READ Label)
+public:
+    explicit Sample(QObject* parent = nullptr) : QObject(parent) {}
+    int Number() const { return number_; }
+    void setNumber(int n) { number_ = n; }
+    QString Label() const { return QStringLiteral("read only"); }
+
+    // A per-item property with its index first, and the current item without one.
+    Q_INVOKABLE QString PlayerName(int index) const { return index >= 0 && index < names_.size() ? names_[index] : QString(); }
+    Q_INVOKABLE QString PlayerName() const { return names_.value(current_); }
+    Q_INVOKABLE void setPlayerName(int index, const QString& value)
+    {
+        if (index >= 0 && index < names_.size())
+            names_[index] = value;
+    }
+
+    Q_INVOKABLE int Add(int a, int b = 10, int c = 100) const { return a + b + c; }
+    Q_INVOKABLE QString Describe(int) const { return QStringLiteral("number"); }
+    Q_INVOKABLE QString Describe(const QString&) const { return QStringLiteral("text"); }
+    Q_INVOKABLE short Small() const { return 7; }
+    Q_INVOKABLE double Half(double x) const { return x / 2; }
+    Q_INVOKABLE bool Flag(bool b) const { return !b; }
+    Q_INVOKABLE QStringList Names() const { return names_; }
+    Q_INVOKABLE int Sum(const QVariantList& list) const
+    {
+        int s = 0;
+        for (const QVariant& v : list)
+            s += v.toInt();
+        return s;
+    }
+    Q_INVOKABLE QVariant Echo(const QVariant& v) const { return v; }
+    Q_INVOKABLE vbs::Value Raw(const vbs::Value& v) const { return v; }
+
+    Q_INVOKABLE Sample* Child()
+    {
+        if (!child_) {
+            child_ = new Sample(this);
+            child_->number_ = number_ + 1;
+        }
+        return child_;
+    }
+    Q_INVOKABLE QObject* MakeOwned() const
+    {
+        auto* s = new Sample();
+        s->number_ = 99;
+        made = s;
+        return clsBridge::giveToScript(s);
+    }
+    Q_INVOKABLE bool IsMe(QObject* other) const { return other == this; }
+    Q_INVOKABLE void Fail(int number) { throw vbs::Error(number, "custom failure", "Sample.Fail"); }
+
+    mutable QPointer<QObject> made;
+
+public slots:
+    void Reset() { number_ = 0; }
+
+signals:
+    void Changed();
+
+private:
+    Q_INVOKABLE void Hidden() {}
+
+    int number_ = 5;
+    int current_ = 1;
+    QStringList names_{"Ann", "Bo", "Cy"};
+    Sample* child_ = nullptr;
+};
+
+// Another class with members of the same names, to show lookups are per class.
+class Other : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString Describe(int) const { return QStringLiteral("other"); }
+};
+
+// Used as a value, the object gives its Text.
+class WithDefault : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("DefaultMember", "Text")
+    Q_CLASSINFO("Enumerate", "Items")
+public:
+    Q_INVOKABLE QString Text() const { return QStringLiteral("default"); }
+    Q_INVOKABLE QVariantList Items() const { return {1, 2, 3}; }
+};
+
+Value call(const vbs::ObjectRef& o, const char* member, Invoke kind, std::vector<Value> args = {})
+{
+    return o->invoke(vbs::intern(std::string_view(member)), kind, args);
+}
+Value get(const vbs::ObjectRef& o, const char* member, std::vector<Value> args = {})
+{
+    return call(o, member, Invoke::Get, std::move(args));
+}
+void let(const vbs::ObjectRef& o, const char* member, std::vector<Value> args)
+{
+    call(o, member, Invoke::Let, std::move(args));
+}
+
+int errorOf(const std::function<void()>& f, std::string* description = nullptr)
+{
+    try {
+        f();
+    } catch (const vbs::Error& e) {
+        if (description)
+            *description = e.description();
+        return e.number();
+    }
+    return 0;
+}
+
+Value L(int32_t v) { return Value::long_(v); }
+Value S(const char16_t* s) { return Value::string(std::u16string(s)); }
+
+} // namespace
+
+TEST(clsBridge, PropertiesWithAndWithoutIndex)
+{
+    Sample sample;
+    auto o = clsBridge::wrap(&sample);
+    EXPECT_EQ(describe(get(o, "Number")), "Long 5");
+    let(o, "number", {L(8)}); // any case
+    EXPECT_EQ(sample.Number(), 8);
+
+    EXPECT_EQ(describe(get(o, "PlayerName", {L(0)})), "String \"Ann\"");
+    EXPECT_EQ(describe(get(o, "PLAYERNAME")), "String \"Bo\"");
+    let(o, "PlayerName", {L(2), S(u"Dee")});
+    EXPECT_EQ(sample.PlayerName(2), "Dee");
+    EXPECT_EQ(describe(get(o, "PlayerName", {L(7)})), "String \"\"");
+
+    std::string why;
+    EXPECT_EQ(errorOf([&] { let(o, "Label", {S(u"x")}); }, &why), 450);
+    EXPECT_NE(why.find("read-only"), std::string::npos) << why;
+}
+
+TEST(clsBridge, OptionalArgumentsAndOverloads)
+{
+    Sample sample;
+    auto o = clsBridge::wrap(&sample);
+    EXPECT_EQ(describe(get(o, "Add", {L(1)})), "Long 111");
+    EXPECT_EQ(describe(get(o, "Add", {L(1), L(2)})), "Long 103");
+    EXPECT_EQ(describe(get(o, "Add", {L(1), L(2), L(3)})), "Long 6");
+    EXPECT_EQ(errorOf([&] { get(o, "Add"); }), 450);
+    EXPECT_EQ(errorOf([&] { get(o, "Add", {L(1), L(2), L(3), L(4)}); }), 450);
+
+    EXPECT_EQ(describe(get(o, "Describe", {L(3)})), "String \"number\"");
+    EXPECT_EQ(describe(get(o, "Describe", {S(u"3")})), "String \"text\"");
+    Other other;
+    EXPECT_EQ(describe(get(clsBridge::wrap(&other), "Describe", {L(3)})), "String \"other\"");
+}
+
+TEST(clsBridge, ArgumentsConvertAsScriptsConvert)
+{
+    Sample sample;
+    auto o = clsBridge::wrap(&sample);
+    struct Case {
+        const char* member;
+        Value arg;
+        const char* result;
+    } cases[] = {
+        {"Add", Value::double_(2.5), "Long 112"}, // CLng: ties to even
+        {"Add", Value::double_(3.5), "Long 114"},
+        {"Add", S(u"7"), "Long 117"},
+        {"Add", Value(), "Long 110"},
+        {"Half", Value::integer(3), "Double 1.5"},
+        {"Flag", Value::long_(0), "Boolean True"},
+        {"Flag", Value::boolean(true), "Boolean False"},
+        {"Sum", Value::array({L(1), Value::double_(2), S(u"3")}), "Long 6"},
+        {"Echo", Value::null(), "Null"},
+        {"Echo", Value::currency(12345), "Currency 1.2345"},
+        {"Echo", Value::integer(-3), "Integer -3"},
+        {"Echo", Value::byte(200), "Byte 200"},
+        {"Echo", S(u"x"), "String \"x\""},
+        {"Echo", Value::array({L(1), S(u"a")}), "Array(0 To 1) Long 1 String \"a\""},
+        {"Raw", rulestest::diceOf({2, 2, 3}), "Array(1 To 6) Empty Double 2 Double 1 Empty Empty Empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + describe(c.arg));
+        EXPECT_EQ(describe(get(o, c.member, {c.arg})), c.result);
+    }
+    EXPECT_EQ(describe(get(o, "Small")), "Integer 7");
+    EXPECT_EQ(describe(get(o, "Names")), "Array(0 To 2) String \"Ann\" String \"Bo\" String \"Cy\"");
+    EXPECT_EQ(errorOf([&] { get(o, "Add", {S(u"seven")}); }), 13);
+    EXPECT_EQ(errorOf([&] { get(o, "Sum", {L(1)}); }), 13);
+    EXPECT_EQ(errorOf([&] { get(o, "IsMe", {L(1)}); }), 424);
+}
+
+TEST(clsBridge, ObjectsInAndOut)
+{
+    Sample sample;
+    auto o = clsBridge::wrap(&sample);
+    const Value child = get(o, "Child");
+    ASSERT_TRUE(child.isObject());
+    EXPECT_EQ(child.asObject()->typeName(), u"Sample");
+    EXPECT_EQ(describe(get(child.asObject(), "Number")), "Long 6");
+    // Two wrappers of one object are the same object to Is.
+    EXPECT_EQ(get(o, "Child").asObject()->identity(), child.asObject()->identity());
+    EXPECT_EQ(describe(get(o, "IsMe", {clsBridge::wrapValue(&sample)})), "Boolean True");
+    EXPECT_EQ(describe(get(o, "IsMe", {Value::nothing()})), "Boolean False");
+    EXPECT_EQ(clsBridge::unwrap(child), sample.Child());
+
+    // An object made for the script lives as long as the script holds it.
+    Value owned = get(o, "MakeOwned");
+    ASSERT_TRUE(sample.made);
+    Value second = owned;
+    owned = Value();
+    ASSERT_TRUE(sample.made);
+    EXPECT_EQ(describe(get(second.asObject(), "Number")), "Long 99");
+    second = Value();
+    EXPECT_FALSE(sample.made);
+}
+
+TEST(clsBridge, UnreachableMembersAreNotSupported)
+{
+    Sample sample;
+    auto o = clsBridge::wrap(&sample);
+    for (const char* member : {"deleteLater", "objectName", "Changed", "Hidden", "Missing"}) {
+        SCOPED_TRACE(member);
+        std::string why;
+        EXPECT_EQ(errorOf([&] { get(o, member); }, &why), 438);
+        EXPECT_NE(why.find(member), std::string::npos) << why;
+        EXPECT_FALSE(o->hasMember(vbs::intern(std::string_view(member))));
+    }
+    EXPECT_TRUE(o->hasMember(vbs::intern(std::string_view("playername"))));
+    EXPECT_EQ(errorOf([&] { o->invoke(vbs::Symbol{}, Invoke::Get, {}); }), 438); // no default member
+    std::vector<Value> items;
+    EXPECT_FALSE(o->enumerate(items));
+}
+
+TEST(clsBridge, DefaultMemberAndEnumeration)
+{
+    WithDefault object;
+    auto o = clsBridge::wrap(&object);
+    EXPECT_EQ(describe(o->invoke(vbs::Symbol{}, Invoke::Get, {})), "String \"default\"");
+    std::vector<Value> items;
+    ASSERT_TRUE(o->enumerate(items));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(describe(items[2]), "Long 3");
+}
+
+TEST(clsBridge, ErrorsOfMembersPassThroughUnchanged)
+{
+    Sample sample;
+    auto o = clsBridge::wrap(&sample);
+    try {
+        call(o, "Fail", Invoke::Call, {L(1234)});
+        ADD_FAILURE() << "no error";
+    } catch (const vbs::Error& e) {
+        EXPECT_EQ(e.number(), 1234);
+        EXPECT_EQ(e.description(), "custom failure");
+        EXPECT_EQ(e.source(), "Sample.Fail");
+    }
+}
+
+TEST(clsBridge, DestroyedObjectIsAnErrorNotACrash)
+{
+    auto* sample = new Sample();
+    auto o = clsBridge::wrap(sample);
+    delete sample;
+    std::string why;
+    EXPECT_EQ(errorOf([&] { get(o, "Number"); }, &why), 424);
+    EXPECT_NE(why.find("Sample"), std::string::npos) << why;
+    EXPECT_EQ(errorOf([&] { let(o, "Number", {L(1)}); }), 424);
+    EXPECT_EQ(clsBridge::unwrap(Value::object(o)), nullptr);
+    EXPECT_FALSE(o->hasMember(vbs::intern(std::string_view("Number"))));
+}
+
+TEST(clsBridge, ConversionsBetweenQVariantAndValue)
+{
+    struct Case {
+        QVariant variant;
+        const char* value;
+    } cases[] = {
+        {QVariant(), "Empty"},
+        {QVariant(42), "Long 42"},
+        {QVariant::fromValue(short(-4)), "Integer -4"},
+        {QVariant(2.5), "Double 2.5"},
+        {QVariant(true), "Boolean True"},
+        {QVariant::fromValue(uchar(7)), "Byte 7"},
+        {QVariant(QStringLiteral("t")), "String \"t\""},
+        {QVariant(QStringList{"a", "b"}), "Array(0 To 1) String \"a\" String \"b\""},
+        {QVariant(QVariantList{1, QVariant(), "x"}), "Array(0 To 2) Long 1 Empty String \"x\""},
+        {QVariant::fromValue(nullptr), "Null"},
+        {QVariant(qint64(5)), "Long 5"},
+        {QVariant(qint64(1) << 40), "Double 1099511627776"},
+        {QVariant(QDate(2000, 1, 1)), "Date 36526"},
+        {QVariant::fromValue<QObject*>(nullptr), "Nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Value v = clsBridge::toValue(c.variant);
+        EXPECT_EQ(describe(v), c.value);
+        // And back: the same value again.
+        EXPECT_EQ(describe(clsBridge::toValue(clsBridge::toVariant(v))), c.value);
+    }
+    // Values without a Qt counterpart travel unchanged.
+    for (const Value& v : {Value::currency(5), Value::date(1.5), Value::error(448), rulestest::diceOf({6})}) {
+        SCOPED_TRACE(describe(v));
+        EXPECT_EQ(describe(clsBridge::toValue(clsBridge::toVariant(v))), describe(v));
+    }
+    EXPECT_EQ(clsBridge::toVariant(Value::long_(3)).metaType(), QMetaType::fromType<int>());
+    EXPECT_EQ(clsBridge::toVariant(Value::integer(3)).metaType(), QMetaType::fromType<short>());
+}
+
+TEST(clsBridge, WindowsExposeTheirNamedControls)
+{
+    QWidget window;
+    window.setObjectName("frmTest");
+    window.setWindowTitle("Old");
+    auto* frame = new QGroupBox("Frame", &window);
+    frame->setObjectName("fraBox");
+    auto* button = new QPushButton("Old", frame); // nested in a frame
+    button->setObjectName("cmdThrow");
+    auto* label = new QLabel("Old", &window);
+    label->setObjectName("lblInfo");
+    auto* edit = new QLineEdit(&window);
+    edit->setObjectName("txtName");
+
+    auto w = clsBridge::wrap(&window);
+    let(w, "Caption", {S(u"Nelvo")});
+    EXPECT_EQ(window.windowTitle(), "Nelvo");
+    EXPECT_EQ(describe(get(w, "Name")), "String \"frmTest\"");
+
+    auto control = [&](const char* name) { return get(w, name).asObject(); };
+    let(control("CMDTHROW"), "Caption", {S(u"Throw")});
+    EXPECT_EQ(button->text(), "Throw");
+    let(control("fraBox"), "Caption", {S(u"Players")});
+    EXPECT_EQ(frame->title(), "Players");
+    let(control("lblInfo"), "Caption", {S(u"Info")});
+    EXPECT_EQ(label->text(), "Info");
+    let(control("txtName"), "Text", {S(u"Ann")});
+    EXPECT_EQ(edit->text(), "Ann");
+    EXPECT_EQ(describe(get(control("txtName"), "Text")), "String \"Ann\"");
+
+    auto b = control("cmdThrow");
+    let(b, "Left", {L(10)});
+    let(b, "Top", {L(20)});
+    let(b, "Width", {L(70)});
+    let(b, "Height", {L(25)});
+    EXPECT_EQ(button->geometry(), QRect(10, 20, 70, 25));
+    EXPECT_EQ(describe(get(b, "Width")), "Long 70");
+    let(b, "Enabled", {Value::boolean(false)});
+    EXPECT_FALSE(button->isEnabled());
+    let(b, "Visible", {Value::boolean(false)});
+    EXPECT_EQ(describe(get(b, "Visible")), "Boolean False");
+    let(b, "ToolTipText", {S(u"Tip")});
+    EXPECT_EQ(button->toolTip(), "Tip");
+
+    EXPECT_EQ(errorOf([&] { let(w, "Name", {S(u"x")}); }), 450);
+    EXPECT_EQ(errorOf([&] { get(w, "cmdMissing"); }), 438);
+}
+
+TEST(clsBridge, ScriptsReachObjectsThroughTheEngine)
+{
+    Sample sample;
+    clsScript script;
+    script.setHostObjects(&sample, nullptr, nullptr);
+    const Value v = script.Execute(
+        "Game.PlayerName(0) = \"Eve\"\r\n"
+        "Game.Number = Game.Add(1, 2)\r\n"
+        "Set c = Game.Child\r\n"
+        "Value = Game.PlayerName(0) & \" \" & Game.Number & \" \" & c.Number & \" \" & TypeName(c)",
+        Value());
+    EXPECT_EQ(script.lastErrorText(), "");
+    EXPECT_EQ(describe(v), "String \"Eve 103 104 Sample\"");
+
+    // An error of the member reaches the script as Err.
+    const Value e = script.Execute("On Error Resume Next\r\nGame.Fail 77\r\nValue = Err.Number & \" \" & Err.Description",
+                                   Value());
+    EXPECT_EQ(describe(e), "String \"77 custom failure\"");
+
+    QWidget window;
+    auto* button = new QPushButton(&window);
+    button->setObjectName("cmdThrow");
+    script.Execute(QStringLiteral("Array.cmdThrow.Caption = \"Throw\""), QVariant::fromValue<QObject*>(&window));
+    EXPECT_EQ(script.lastErrorText(), "");
+    EXPECT_EQ(button->text(), "Throw");
+}
+
+#include "test_clsBridge.moc"

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+#include "rules/clsLanguage.h"
+
+namespace {
+
+// A folder of pack files for one test.
+class Packs {
+public:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return path;
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QString problemsText(const clsLanguage& lang)
+{
+    return lang.problems().join(QLatin1Char('\n'));
+}
+
+bool anyProblemContains(const clsLanguage& lang, const QString& piece)
+{
+    for (const QString& p : lang.problems())
+        if (p.contains(piece))
+            return true;
+    return false;
+}
+
+// A small window with children named like real controls.
+struct TestWindow {
+    TestWindow(const QString& name = QStringLiteral("frmTest"))
+    {
+        window.setObjectName(name);
+        window.setWindowTitle(QStringLiteral("built-in"));
+        cmdThrow = new QPushButton(QStringLiteral("Throw (3)"), &window);
+        cmdThrow->setObjectName(QStringLiteral("cmdThrow"));
+        lblName = new QLabel(QStringLiteral("&Name:"), &window);
+        lblName->setObjectName(QStringLiteral("lblName"));
+    }
+    QWidget window;
+    QPushButton* cmdThrow;
+    QLabel* lblName;
+};
+
+} // namespace
+
+TEST(clsLanguage, SectionsAndBodiesFollowTheLineFormat)
+{
+    Packs packs;
+    const QString file = packs.write(QStringLiteral("a.lpk"),
+                                     "; a comment above the first header\r\n"
+                                     "Caption = \"ignored, no section yet\"\r\n"
+                                     "   [frmMain]\r\n"
+                                     "Caption = \"Nelvo\"\r\n"
+                                     "  ; a comment inside a section\r\n"
+                                     "\r\n"
+                                     "   cmdThrow.Caption = \"Throw (3)\"\r\n"
+                                     "\tlblTab.Caption = \"tab kept\"\r\n"
+                                     "[frmPlayers] \r\n"
+                                     "[frmChat] ; trailing note\r\n"
+                                     "[]\r\n"
+                                     "[frmDebug]");
+    clsLanguage lang;
+    ASSERT_TRUE(lang.LoadLanguagePack(file));
+    const auto& s = lang.sections();
+    ASSERT_EQ(s.size(), 5);
+    EXPECT_EQ(s[0].name, QStringLiteral("frmMain"));
+    EXPECT_EQ(s[0].body, QStringLiteral("Caption = \"Nelvo\"\r\n\r\ncmdThrow.Caption = \"Throw (3)\"\r\n"
+                                        "\tlblTab.Caption = \"tab kept\"\r\n"));
+    EXPECT_EQ(s[0].lines, (QList<int>{4, 6, 7, 8}));
+    // What follows "[" up to the last character is the name, blanks and notes included.
+    EXPECT_EQ(s[1].name, QStringLiteral("frmPlayers]"));
+    EXPECT_EQ(s[2].name, QStringLiteral("frmChat] ; trailing not"));
+    EXPECT_EQ(s[3].name, QString());
+    EXPECT_EQ(s[4].name, QStringLiteral("frmDebug"));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_TRUE(s[i].body.isEmpty()) << i;
+    // The header that does not end in "]" is reported with its line.
+    EXPECT_TRUE(anyProblemContains(lang, file + QStringLiteral(":9:"))) << problemsText(lang).toStdString();
+}
+
+TEST(clsLanguage, LineEnds)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString body;
+    };
+    const Case cases[] = {
+        {"CR LF", "[w]\r\na\r\nb\r\n", "a\r\nb\r\n"},
+        {"lone CR", "[w]\ra\rb\r", "a\r\nb\r\n"},
+        {"lone LF", "[w]\na\nb\n", "a\r\nb\r\n"},
+        {"mixed", "[w]\ra\r\nb\nc", "a\r\nb\r\nc\r\n"},
+        {"no final line end", "[w]\r\na", "a\r\n"},
+        {"empty lines kept", "[w]\r\n\r\na\r\r\n", "\r\na\r\n\r\n"},
+        {"CR CR LF is two ends", "[w]\r\na\r\r\nb", "a\r\n\r\nb\r\n"},
+    };
+    Packs packs;
+    for (const Case& c : cases) {
+        clsLanguage lang;
+        ASSERT_TRUE(lang.LoadLanguagePack(packs.write(QStringLiteral("p.lpk"), c.bytes))) << c.name;
+        ASSERT_EQ(lang.sections().size(), 1) << c.name;
+        EXPECT_EQ(lang.sections()[0].body, c.body) << c.name;
+    }
+}
+
+TEST(clsLanguage, FilesReadAsUtf8OrLatin1)
+{
+    Packs packs;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", "[frmMain]\r\nCaption = \"W\xc3\xbcrfeln\"\r\n"},
+        {"UTF-8 with byte order mark", "\xef\xbb\xbf[frmMain]\r\nCaption = \"W\xc3\xbcrfeln\"\r\n"},
+        {"Latin-1", "[frmMain]\r\nCaption = \"W\xfcrfeln\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        clsLanguage lang;
+        ASSERT_TRUE(lang.LoadLanguagePack(packs.write(QStringLiteral("p.lpk"), c.bytes))) << c.name;
+        ASSERT_EQ(lang.sections().size(), 1) << c.name;
+        EXPECT_EQ(lang.sections()[0].name, QStringLiteral("frmMain")) << c.name;
+        EXPECT_EQ(lang.sections()[0].body, QStringLiteral(u"Caption = \"Würfeln\"\r\n")) << c.name;
+    }
+}
+
+TEST(clsLanguage, ConstantsAreEvaluatedAndLookedUpInAnyCase)
+{
+    Packs packs;
+    const QString file = packs.write(QStringLiteral("c.lpk"),
+                                     "Above = \"before any header\"\r\n"
+                                     "[Constants]\r\n"
+                                     "Throw = \"Throw\"\r\n"
+                                     "   Spaced Key   =   \"a\" & \"b\"\r\n"
+                                     "Equation = \"1 = 1\"\r\n"
+                                     "Number = 1 + 2\r\n"
+                                     "Chars = Chr(65) & vbTab & \"B\"\r\n"
+                                     "Lines = \"one\" & vbCrLf & \"two\"\r\n"
+                                     "; Commented = \"no\"\r\n"
+                                     "\r\n"
+                                     "Quoted = \"say \"\"hi\"\"\"\r\n"
+                                     "[frmMain]\r\n"
+                                     "Caption = \"not a constant\"\r\n");
+    clsLanguage lang;
+    ASSERT_TRUE(lang.LoadLanguagePack(file));
+    EXPECT_TRUE(lang.problems().isEmpty()) << problemsText(lang).toStdString();
+    struct Case {
+        const char* key;
+        QString text;
+    };
+    const Case cases[] = {
+        {"throw", "Throw"},     {"THROW", "Throw"},           {"Spaced Key", "ab"},
+        {"Equation", "1 = 1"}, {"Number", "3"},               {"Chars", "A\tB"},
+        {"Lines", "one\r\ntwo"}, {"Quoted", "say \"hi\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(lang.HasConstant(QString::fromLatin1(c.key))) << c.key;
+        EXPECT_EQ(lang.Constant(QString::fromLatin1(c.key)), c.text) << c.key;
+    }
+    // Values are kept as the engine gives them.
+    EXPECT_TRUE(lang.ConstantValue(QStringLiteral("Number")).isNumeric());
+    for (const char* absent : {"Above", "Commented", "Caption"})
+        EXPECT_FALSE(lang.HasConstant(QString::fromLatin1(absent))) << absent;
+    EXPECT_EQ(lang.ConstantKeys(), (QStringList{"Throw", "Spaced Key", "Equation", "Number", "Chars", "Lines", "Quoted"}));
+    // The constants section is in the list like any other.
+    ASSERT_EQ(lang.sections().size(), 2);
+    EXPECT_EQ(lang.sections()[0].name, QStringLiteral("Constants"));
+    EXPECT_TRUE(lang.sections()[0].body.isEmpty());
+}
+
+TEST(clsLanguage, MalformedConstantsAreReportedAndSkipped)
+{
+    Packs packs;
+    const QString file = packs.write(QStringLiteral("bad.lpk"),
+                                     "[constants]\r\n"              // 1
+                                     "First = \"first\"\r\n"        // 2
+                                     "NoEqualsSign\r\n"             // 3
+                                     "= \"no key\"\r\n"             // 4
+                                     "Unclosed = \"abc\r\n"         // 5
+                                     "Division = 1 / 0\r\n"         // 6
+                                     "Empty =\r\n"                  // 7
+                                     "first = \"second\"\r\n"       // 8
+                                     "Last = \"still read\"\r\n");  // 9
+    clsLanguage lang;
+    ASSERT_TRUE(lang.LoadLanguagePack(file));
+    for (int line : {3, 4, 5, 6, 7, 8})
+        EXPECT_TRUE(anyProblemContains(lang, file + QStringLiteral(":%1:").arg(line)))
+            << "line " << line << "\n" << problemsText(lang).toStdString();
+    EXPECT_FALSE(anyProblemContains(lang, file + QStringLiteral(":9:")));
+    // A repeated key takes the later definition; the failed ones define nothing.
+    EXPECT_EQ(lang.Constant(QStringLiteral("First")), QStringLiteral("second"));
+    EXPECT_EQ(lang.Constant(QStringLiteral("Last")), QStringLiteral("still read"));
+    for (const char* key : {"NoEqualsSign", "Unclosed", "Division", "Empty"})
+        EXPECT_FALSE(lang.HasConstant(QString::fromLatin1(key))) << key;
+}
+
+TEST(clsLanguage, MissingConstantShowsItsKey)
+{
+    clsLanguage lang;
+    EXPECT_EQ(lang.Constant(QStringLiteral("PlayerWon")), QStringLiteral("PlayerWon"));
+    EXPECT_TRUE(anyProblemContains(lang, QStringLiteral("PlayerWon")));
+    EXPECT_TRUE(lang.ConstantValue(QStringLiteral("PlayerWon")).isEmpty());
+
+    AppLanguage = nullptr;
+    EXPECT_EQ(LanguageText(QStringLiteral("Throw")), QStringLiteral("Throw"));
+}
+
+TEST(clsLanguage, ReloadReplacesSectionsAndKeepsConstants)
+{
+    Packs packs;
+    const QString first = packs.write(QStringLiteral("English.lpk"),
+                                      "[Constants]\r\nThrow = \"Throw\"\r\nOnlyHere = \"kept\"\r\n[frmMain]\r\nCaption = \"A\"\r\n");
+    const QString second = packs.write(QStringLiteral("German.lpk"),
+                                       "[Constants]\r\nthrow = \"W\xc3\xbcrfeln\"\r\n[frmChat]\r\nCaption = \"B\"\r\n");
+    clsLanguage lang;
+    ASSERT_TRUE(lang.LoadLanguagePack(first));
+    ASSERT_TRUE(lang.LoadLanguagePack(second));
+    EXPECT_TRUE(lang.problems().isEmpty()) << problemsText(lang).toStdString();
+    EXPECT_EQ(lang.Constant(QStringLiteral("Throw")), QStringLiteral(u"Würfeln"));
+    EXPECT_EQ(lang.Constant(QStringLiteral("OnlyHere")), QStringLiteral("kept"));
+    ASSERT_EQ(lang.sections().size(), 2);
+    EXPECT_EQ(lang.sections()[1].name, QStringLiteral("frmChat"));
+
+    // A pack that cannot be read leaves no sections and says so.
+    EXPECT_FALSE(lang.LoadLanguagePack(packs.path() + QStringLiteral("/Missing.lpk")));
+    EXPECT_TRUE(lang.sections().isEmpty());
+    EXPECT_TRUE(anyProblemContains(lang, QStringLiteral("Missing.lpk")));
+    EXPECT_EQ(lang.Constant(QStringLiteral("OnlyHere")), QStringLiteral("kept"));
+
+    lang.LoadLanguagePack(first);
+    lang.ClearLanguagePack();
+    EXPECT_TRUE(lang.sections().isEmpty());
+    EXPECT_TRUE(lang.HasConstant(QStringLiteral("Throw")));
+}
+
+TEST(clsLanguage, SectionRunsOnItsWindow)
+{
+    Packs packs;
+    const QString file = packs.write(QStringLiteral("w.lpk"),
+                                     "[FRMTEST]\r\n"
+                                     "Caption = \"Window\"\r\n"
+                                     "; cmdThrow.Caption = \"never run\"\r\n"
+                                     "\r\n"
+                                     "cmdThrow.Caption = \"W\xc3\xbcrfeln (3)\"\r\n"
+                                     "   lblName.Caption = \"&Nom :\"\r\n"
+                                     "[frmTest]\r\n"
+                                     "Caption = \"second section of the same name\"\r\n"
+                                     "[frmOther]\r\n"
+                                     "Caption = \"other window\"\r\n");
+    clsLanguage lang;
+    ASSERT_TRUE(lang.LoadLanguagePack(file));
+    TestWindow w;
+    lang.SetLanguageInForm(&w.window);
+    EXPECT_TRUE(lang.problems().isEmpty()) << problemsText(lang).toStdString();
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Window"));
+    EXPECT_EQ(w.cmdThrow->text(), QStringLiteral(u"Würfeln (3)"));
+    EXPECT_EQ(w.lblName->text(), QStringLiteral("&Nom :"));
+
+    // No section for the window, no window, a window without a name: nothing happens.
+    TestWindow unnamed{QString()};
+    TestWindow stranger(QStringLiteral("frmStranger"));
+    lang.SetLanguageInForm(&unnamed.window);
+    lang.SetLanguageInForm(&stranger.window);
+    lang.SetLanguageInForm(nullptr);
+    EXPECT_EQ(unnamed.window.windowTitle(), QStringLiteral("built-in"));
+    EXPECT_EQ(stranger.window.windowTitle(), QStringLiteral("built-in"));
+    EXPECT_TRUE(lang.problems().isEmpty()) << problemsText(lang).toStdString();
+}
+
+TEST(clsLanguage, FailingSectionStopsAtTheFailingLineAndNamesIt)
+{
+    Packs packs;
+    const QString file = packs.write(QStringLiteral("fail.lpk"),
+                                     "[Constants]\r\n"                        // 1
+                                     "Throw = \"Throw\"\r\n"                  // 2
+                                     "[frmTest]\r\n"                          // 3
+                                     "Caption = \"Window\"\r\n"               // 4
+                                     "; a comment\r\n"                        // 5
+                                     "cmdThrow.Caption = \"Thrown\"\r\n"      // 6
+                                     "\r\n"                                   // 7
+                                     "cmdMissing.Caption = \"no such\"\r\n"   // 8
+                                     "lblName.Caption = \"not reached\"\r\n"  // 9
+                                     "[frmSyntax]\r\n"                        // 10
+                                     "Caption = \"Window\"\r\n"               // 11
+                                     "cmdThrow.Caption = = \"x\"\r\n");       // 12
+    clsLanguage lang;
+    ASSERT_TRUE(lang.LoadLanguagePack(file));
+
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtWarningMsg && sink)
+            sink->append(msg);
+    });
+
+    TestWindow w;
+    lang.SetLanguageInForm(&w.window);
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Window"));
+    EXPECT_EQ(w.cmdThrow->text(), QStringLiteral("Thrown"));
+    EXPECT_EQ(w.lblName->text(), QStringLiteral("&Name:"));
+    EXPECT_TRUE(anyProblemContains(lang, file + QStringLiteral(":8:"))) << problemsText(lang).toStdString();
+
+    // A section the engine cannot compile changes nothing.
+    TestWindow s(QStringLiteral("frmSyntax"));
+    lang.SetLanguageInForm(&s.window);
+    EXPECT_EQ(s.window.windowTitle(), QStringLiteral("built-in"));
+    EXPECT_EQ(s.cmdThrow->text(), QStringLiteral("Throw (3)"));
+    EXPECT_TRUE(anyProblemContains(lang, QStringLiteral("[frmSyntax]"))) << problemsText(lang).toStdString();
+
+    qInstallMessageHandler(previous);
+    sink = nullptr;
+    // The reports go to standard error as well.
+    for (const QString& p : lang.problems())
+        EXPECT_TRUE(warnings.contains(p)) << p.toStdString();
+    // The pack's script host still works for the next window.
+    TestWindow again;
+    lang.SetLanguageInForm(&again.window);
+    EXPECT_EQ(again.cmdThrow->text(), QStringLiteral("Thrown"));
+}
+
+TEST(clsLanguage, EnumLanguagePacks)
+{
+    clsLanguage lang;
+    Packs empty;
+    EXPECT_FALSE(lang.EnumLanguagePacks(empty.path(), QStringLiteral("*.lpk")).isValid());
+    EXPECT_FALSE(lang.EnumLanguagePacks(empty.path() + QStringLiteral("/nowhere"), QStringLiteral("*.lpk")).isValid());
+
+    // Only a folder and a hidden file: still no ordinary file.
+    Packs odd;
+    QDir(odd.path()).mkdir(QStringLiteral("sub.lpk"));
+    odd.write(QStringLiteral(".hidden.lpk"), "[x]\r\n");
+    EXPECT_FALSE(lang.EnumLanguagePacks(odd.path(), QStringLiteral("*.lpk")).isValid());
+
+    Packs other;
+    other.write(QStringLiteral("game.gtf"), "");
+    const QVariant none = lang.EnumLanguagePacks(other.path(), QStringLiteral("*.lpk"));
+    ASSERT_TRUE(none.isValid());
+    EXPECT_TRUE(none.toStringList().isEmpty());
+
+    Packs some;
+    for (const char* name : {"Spanish.lpk", "English.lpk", "German.lpk", "notes.txt", "Upper.LPK"})
+        some.write(QString::fromLatin1(name), "");
+    EXPECT_EQ(lang.EnumLanguagePacks(some.path() + QStringLiteral("/"), QStringLiteral("*.lpk")).toStringList(),
+              (QStringList{"English.lpk", "German.lpk", "Spanish.lpk"}));
+}
+
+TEST(clsLanguage, CloneIsEmptyAndParentIsTheOwner)
+{
+    QObject game;
+    clsLanguage lang(&game);
+    EXPECT_EQ(lang.Parent(), &game);
+    Packs packs;
+    lang.LoadLanguagePack(packs.write(QStringLiteral("p.lpk"), "[Constants]\r\nA = \"a\"\r\n[frmMain]\r\nCaption = \"x\"\r\n"));
+    std::unique_ptr<QObject> clone(lang.Clone());
+    auto* copy = qobject_cast<clsLanguage*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Parent(), nullptr);
+    EXPECT_TRUE(copy->sections().isEmpty());
+    EXPECT_TRUE(copy->ConstantKeys().isEmpty());
+    EXPECT_TRUE(lang.HasConstant(QStringLiteral("a")));
+}

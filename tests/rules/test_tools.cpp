@@ -1,0 +1,133 @@
+// The authors' tools, run from the program's folder.
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "rules/clsTypeFile.h"
+
+using testfiles::readAll;
+using testfiles::writeAll;
+
+namespace {
+
+QString binDir()
+{
+    const QByteArray dir = qgetenv("NELVO_BIN_DIR");
+    return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(NELVO_BIN_DIR_DEFAULT) : dir);
+}
+
+QString sourceDir()
+{
+    const QByteArray dir = qgetenv("NELVO_SOURCE_DIR");
+    return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(NELVO_SOURCE_DIR_DEFAULT) : dir);
+}
+
+struct Result {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Result run(const char* tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(QDir(binDir()).filePath(QString::fromLatin1(tool)), args);
+    Result r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+TEST(nelvo_gtf, ShippedTypesAreBuiltFromTheirTextForm)
+{
+    ASSERT_FALSE(sourceDir().isEmpty());
+    QTemporaryDir dir;
+    for (const char* type : {"Classic", "Nordic"}) {
+        SCOPED_TRACE(type);
+        const QString text = QDir(sourceDir()).filePath(QStringLiteral("data/gametypes/%1.gtt").arg(type));
+        const QString shipped = QDir(binDir()).filePath(QStringLiteral("%1.gtf").arg(type));
+        const QString built = dir.filePath(QStringLiteral("%1.gtf").arg(type));
+        EXPECT_EQ(run("nelvo-gtf", {"build", text, built}).status, 0);
+        EXPECT_EQ(readAll(built), readAll(shipped));
+
+        // Dump, then build the dump: the same bytes.
+        const Result dump = run("nelvo-gtf", {"dump", shipped});
+        ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
+        writeAll(dir.filePath("dump.gtt"), dump.out);
+        EXPECT_EQ(run("nelvo-gtf", {"build", dir.filePath("dump.gtt"), dir.filePath("again.gtf")}).status, 0);
+        EXPECT_EQ(readAll(dir.filePath("again.gtf")), readAll(shipped));
+    }
+}
+
+TEST(nelvo_gtf, OddFilesRoundTrip)
+{
+    QTemporaryDir dir;
+    const QByteArray odd = clsTypeFile::serialize(
+        {{1, "AB", ""}, {-3, "x\xff", "A = 1\nB = 2\r\n"}, {2, "Blank lines", "\r\n\r\nValue = 1\r\n\r\nX = 2"}});
+    writeAll(dir.filePath("odd.gtf"), odd);
+    const Result dump = run("nelvo-gtf", {"dump", dir.filePath("odd.gtf")});
+    ASSERT_EQ(dump.status, 0);
+    writeAll(dir.filePath("odd.gtt"), dump.out);
+    EXPECT_EQ(run("nelvo-gtf", {"build", dir.filePath("odd.gtt"), dir.filePath("back.gtf")}).status, 0);
+    EXPECT_EQ(readAll(dir.filePath("back.gtf")), odd);
+}
+
+TEST(nelvo_gtf, ReportsBadInput)
+{
+    QTemporaryDir dir;
+    writeAll(dir.filePath("bad.gtt"), "# fine\n[0] Ones\n    Value = 1\nnot code\n");
+    Result r = run("nelvo-gtf", {"build", dir.filePath("bad.gtt"), dir.filePath("bad.gtf")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("bad.gtt: line 4:")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("bad.gtf")));
+
+    writeAll(dir.filePath("short.gtf"), QByteArray::fromHex("02000000"));
+    r = run("nelvo-gtf", {"dump", dir.filePath("short.gtf")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("short.gtf")) << r.err.toStdString();
+
+    EXPECT_EQ(run("nelvo-gtf", {}).status, 2);
+    EXPECT_EQ(run("nelvo-gtf", {"build", "only-one"}).status, 2);
+}
+
+TEST(nelvo_score, ScoresEveryCategory)
+{
+    const Result r = run("nelvo-score", {QDir(binDir()).filePath("Classic.gtf"), "3", "6", "3", "6", "3"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "Ones\t0\nTwos\t0\nThrees\t9\nFours\t0\nFives\t0\nSixes\t12\n"
+              "Three of a kind\t21\nFour of a kind\t0\nFull house\t25\nSmall straight\t0\n"
+              "Large straight\t0\nFive of a kind\t0\nChance\t21\n"
+              "BonusCondition\t63\nBonusValue\t35\n");
+    EXPECT_TRUE(r.err.isEmpty());
+
+    const Result blank = run("nelvo-score", {QDir(binDir()).filePath("Nordic.gtf"), "0", "0", "5", "5", "0"});
+    ASSERT_EQ(blank.status, 0) << blank.err.toStdString();
+    EXPECT_TRUE(blank.out.contains("Fives\t10\n"));
+    EXPECT_TRUE(blank.out.contains("One pair\t10\n"));
+    EXPECT_TRUE(blank.out.contains("Chance\t10\n"));
+}
+
+TEST(nelvo_score, ReportsScriptErrors)
+{
+    QTemporaryDir dir;
+    writeAll(dir.filePath("broken.gtf"),
+             clsTypeFile::serialize({{0, "Fine", "Value = 1"}, {1, "Broken", "A = 1\r\nValue = A / 0"}, {2, "BonusValue", "Value = \"x\""}}));
+    const Result r = run("nelvo-score", {dir.filePath("broken.gtf"), "1", "2", "3", "4", "5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.toStdString(), "Fine\t1\nBonusCondition\t\nBonusValue\tx\n");
+    EXPECT_EQ(r.err.toStdString(), "Broken: line 2: error 11: Division by zero\n");
+
+    EXPECT_EQ(run("nelvo-score", {dir.filePath("missing.gtf"), "1", "2", "3", "4", "5"}).status, 1);
+    EXPECT_EQ(run("nelvo-score", {dir.filePath("broken.gtf"), "1", "2", "3", "4", "7"}).status, 2);
+    EXPECT_EQ(run("nelvo-score", {dir.filePath("broken.gtf"), "1", "2"}).status, 2);
+}

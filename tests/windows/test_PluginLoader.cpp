@@ -1,0 +1,111 @@
+// Loading plug-ins from a folder: which files are taken, the class name each
+// is asked for, first Name wins, and every failure skipped with a report.
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "game/PluginLoader.h"
+
+namespace {
+
+// The fixture libraries, built beside the tests (paths from CMake).
+const QString AlphaLib = QStringLiteral(FIXTURE_ALPHA);
+const QString BetaLib = QStringLiteral(FIXTURE_BETA);
+const QString NullLib = QStringLiteral(FIXTURE_NULL);
+const QString NoFactoryLib = QStringLiteral(FIXTURE_NOFACTORY);
+
+struct PluginFolder : ::testing::Test {
+    QTemporaryDir dir;
+    QStringList reports;
+    PluginLoader loader;
+    QObject game;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        loader.setReportSink([this](const QString& line) { reports << line; });
+    }
+    void put(const QString& library, const QString& name)
+    {
+        ASSERT_TRUE(QFile::copy(library, dir.filePath(name))) << name.toStdString();
+    }
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(PluginFolder, LoadsEachSharedLibraryAsItsBaseNameDotPluginMain)
+{
+    put(AlphaLib, "Alpha.so");
+    put(BetaLib, "a.b.so"); // the base name ends at the first "."
+    loader.Load(dir.path(), &game);
+
+    ASSERT_EQ(loader.Names(), QStringList({"Alpha", "Beta"}));
+    QObject* alpha = loader.Item("alpha");
+    QObject* beta = loader.Item(2);
+    ASSERT_TRUE(alpha && beta);
+    EXPECT_EQ(alpha->property("className").toString(), "Alpha.PluginMain");
+    EXPECT_EQ(beta->property("className").toString(), "a.PluginMain");
+    EXPECT_EQ(alpha->property("initializedWith").value<QObject*>(), &game);
+    EXPECT_EQ(beta->property("initializeCalls").toInt(), 1);
+    EXPECT_EQ(loader.Item(1), alpha);
+    EXPECT_EQ(loader.Item(3), nullptr);
+    EXPECT_EQ(loader.Item("Gamma"), nullptr);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+}
+
+TEST_F(PluginFolder, TheFirstOfTwoEqualNamesWinsAndTheSecondIsSkipped)
+{
+    put(AlphaLib, "First.so");
+    put(AlphaLib, "Second.so");
+    loader.Load(dir.path(), &game);
+    ASSERT_EQ(loader.Count(), 1);
+    EXPECT_EQ(loader.Item("Alpha")->property("className").toString(), "First.PluginMain");
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("Second.so"));
+}
+
+// Names the pattern does not take are not even tried; every file that is
+// tried and fails gives one line and leaves the others loading.
+TEST_F(PluginFolder, SkipsWhatCannotBeLoadedOrCreatedAndGoesOn)
+{
+    put(AlphaLib, "Score.SO");        // the pattern is case-sensitive
+    put(AlphaLib, "Alpha.so.bak");    // not ending in .so
+    write("Broken.so", "not a library");
+    put(NoFactoryLib, "Factoryless.so");
+    put(NullLib, "Nothing.so");
+    put(BetaLib, "Zeta.so");
+    loader.Load(dir.path(), &game);
+
+    EXPECT_EQ(loader.Names(), QStringList({"Beta"}));
+    ASSERT_EQ(reports.size(), 3) << reports.join('\n').toStdString();
+    EXPECT_TRUE(reports[0].contains("Broken.so"));
+    EXPECT_TRUE(reports[1].contains("Factoryless.so"));
+    EXPECT_TRUE(reports[2].contains("Nothing.so"));
+    EXPECT_TRUE(reports[2].contains("Nothing.PluginMain"));
+}
+
+TEST_F(PluginFolder, AMissingFolderLoadsNothingAndReportsNothing)
+{
+    loader.Load(dir.filePath("no such folder"), &game);
+    EXPECT_EQ(loader.Count(), 0);
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(PluginFolder, ReleaseDeletesThePluginObjects)
+{
+    put(AlphaLib, "Alpha.so");
+    loader.Load(dir.path(), &game);
+    QPointer<QObject> alpha = loader.Item("Alpha");
+    ASSERT_TRUE(alpha);
+    loader.Release();
+    EXPECT_FALSE(alpha);
+    EXPECT_EQ(loader.Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// A local game played with the mouse on the real windows: throws, held
+// dice, red previews, entries, sums, bonus, the winner; the throw button's
+// caption and state; the window following the board; the author credit;
+// and events handled while the dice roll.
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "GameTable.h"
+#include "game/modColors.h"
+
+namespace {
+
+using windowtest::GameTable;
+using Icon = MessageSink::Icon;
+
+struct MainWindow : ::testing::Test, GameTable {
+    // The dice, the column colours and the throw button as a turn opens.
+    void expectTurnOpened(int Player)
+    {
+        EXPECT_EQ(game.Players()->CurrentPlayer(), Player);
+        EXPECT_EQ(throwButton().text(), "Throw (3)");
+        EXPECT_TRUE(throwButton().isEnabled());
+        for (int j = 0; j <= dices().DiceCount(); ++j) {
+            EXPECT_EQ(dices().DiceValue(j), 0) << "die " << j;
+            EXPECT_EQ(dices().DiceBackColor(j), clsTurn::FreeColor) << "die " << j;
+        }
+        for (int p = 0; p < game.Players()->PlayerCount(); ++p)
+            EXPECT_EQ(sheet().CellBackground(1, p + 1), p == Player ? modColors::vbYellow : modColors::vbButtonFace)
+                << "column of player " << p;
+    }
+};
+
+TEST_F(MainWindow, TwoPlayersPlayAWholeGameByClicks)
+{
+    start({"Ann", "Bob"});
+    ASSERT_TRUE(main->isVisible());
+    ASSERT_FALSE(players->isVisible());
+    expectTurnOpened(0);
+
+    // A click on the sheet before the first throw enters nothing.
+    clickLine("Ones:");
+    EXPECT_EQ(cell("Ones:", 0), "");
+
+    throwDice({1, 1, 2, 3, 4});
+    EXPECT_EQ(throwButton().text(), "Throw (2)");
+    EXPECT_TRUE(throwButton().isEnabled());
+    // Previews in red for every open category, none on the sum lines.
+    EXPECT_EQ(cell("Ones:", 0), "2");
+    EXPECT_EQ(cell("Twos:", 0), "2");
+    EXPECT_EQ(cell("Chance:", 0), "11");
+    EXPECT_TRUE(isPreview(line("Chance:"), 0));
+    EXPECT_EQ(sheet().CellText(line("Bonus:"), 1), "");
+    EXPECT_EQ(sheet().CellText(lastLine(), 1), "");
+
+    // Hold the two ones; the other dice roll again.
+    clickDie(0);
+    clickDie(1);
+    EXPECT_EQ(dices().DiceBackColor(0), clsTurn::HeldColor);
+    throwDice({1, 5, 6});
+    EXPECT_EQ(dices().ToString(), "1,65535,1,65535,1,16777215,5,16777215,6,16777215");
+    EXPECT_EQ(cell("Ones:", 0), "3");
+
+    // The bonus line clears the previews and enters nothing.
+    clickLine("Bonus:");
+    EXPECT_EQ(cell("Ones:", 0), "");
+    EXPECT_EQ(game.Players()->CurrentPlayer(), 0);
+
+    // Any cell of a category line enters into the current player's column.
+    throwDice({1, 1, 1});
+    clickLine("Ones:", 2);
+    EXPECT_EQ(cell("Ones:", 0), "5");
+    EXPECT_EQ(cell("Ones:", 1), "");
+    EXPECT_FALSE(isPreview(line("Ones:"), 0));
+    expectTurnOpened(1);
+
+    throwDice({2, 2, 2, 2, 6});
+    clickLine("Twos:");
+    EXPECT_EQ(cell("Twos:", 1), "8");
+
+    throwDice({2, 2, 3, 4, 5});
+    clickLine("Twos:");
+    // Ann's upper part is complete: 9, and the bonus from 6 on.
+    EXPECT_EQ(sheet().CellText(line("Sum:"), 1), "9");
+    EXPECT_EQ(cell("Bonus:", 0), "10");
+
+    throwDice({1, 3, 3, 4, 5});
+    clickLine("Ones:");
+    EXPECT_EQ(sheet().CellText(line("Sum:"), 2), "9");
+
+    throwDice({6, 6, 6, 6, 6});
+    clickLine("Chance:");
+    EXPECT_EQ(sheet().CellText(lastLine(), 1), "49");
+    EXPECT_TRUE(sink.messages.empty());
+
+    throwDice({1, 1, 1, 1, 1});
+    clickLine("Chance:");
+    EXPECT_EQ(sheet().CellText(lastLine(), 2), "24");
+
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].icon, Icon::Information);
+    EXPECT_EQ(sink.messages[0].title, "Nelvo");
+    EXPECT_TRUE(sink.messages[0].text.contains(", Ann, ")) << sink.messages[0].text.toStdString();
+    EXPECT_FALSE(throwButton().isEnabled()) << "no throw after the game is over";
+}
+
+TEST_F(MainWindow, AfterTheLastThrowTheButtonStaysDisabled)
+{
+    start({"Ann", "Bob"});
+    for (int left : {2, 1, 0}) {
+        throwDice({3, 3, 3, 3, 3});
+        EXPECT_EQ(throwButton().text(), QString("Throw (%1)").arg(left));
+    }
+    EXPECT_FALSE(throwButton().isEnabled());
+    QTest::mouseClick(&throwButton(), Qt::LeftButton);
+    EXPECT_EQ(game.Players()->PlayerThrows(), 0);
+    clickLine("Chance:");
+    expectTurnOpened(1);
+}
+
+// A die held before the turn's first throw stays blank and counts for nothing.
+TEST_F(MainWindow, ADieHeldBeforeTheFirstThrowStaysBlank)
+{
+    start({"Ann", "Bob"});
+    clickDie(4);
+    throwDice({2, 2, 2, 2});
+    EXPECT_EQ(dices().DiceValue(4), 0);
+    EXPECT_EQ(cell("Chance:", 0), "8");
+}
+
+// The dice roll with pauses in which events run: a die is held and a score
+// entered while the throw is still under way. The throw then stops and
+// leaves the new turn alone.
+TEST_F(MainWindow, EventsDuringTheRollAreHandledAndTheThrowStepsAside)
+{
+    start({"Ann", "Bob"});
+    dice.rolls = 3;
+    main->setThrowPause(1);
+    int pauses = 0;
+    bool enteredDuringRoll = false;
+    // Timers run inside the throw's pauses.
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!game.Players()->JustChanged() && game.Players()->CurrentPlayer() == 0) {
+            ++pauses;
+            if (pauses == 1)
+                clickDie(3); // not rolled yet: it will keep its blank face
+            if (pauses == 4) {
+                clickLine("Chance:");
+                enteredDuringRoll = true;
+            }
+        }
+    });
+    tick.start();
+    throwDice({1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 1, 2, 3});
+    tick.stop();
+
+    ASSERT_TRUE(enteredDuringRoll);
+    EXPECT_FALSE(cell("Chance:", 0).isEmpty());
+    EXPECT_EQ(game.Players()->CurrentPlayer(), 1);
+    EXPECT_EQ(game.Players()->PlayerThrows(1), 3) << "the new turn keeps its throws";
+    EXPECT_EQ(throwButton().text(), "Throw (3)");
+    EXPECT_TRUE(throwButton().isEnabled());
+    for (int j = 0; j <= dices().DiceCount(); ++j)
+        EXPECT_EQ(dices().DiceValue(j), 0) << "Bob's dice are fresh";
+    for (int l = 1; l < sheet().LineCount(); ++l)
+        EXPECT_FALSE(isPreview(l, 1)) << "no preview was written into Bob's column";
+
+    // Bob plays on normally.
+    main->setThrowPause(0);
+    dice.rolls = 1;
+    throwDice({4, 4, 4, 4, 4});
+    EXPECT_EQ(cell("Chance:", 1), "20");
+}
+
+TEST_F(MainWindow, TheWindowFollowsTheBoardForATallerSheet)
+{
+    start({"Ann", "Bob"});
+    const QSize small = main->size();
+    const int boardRight = main->Board()->geometry().right();
+    EXPECT_EQ(main->Picture()->x(), main->Board()->x() + main->Board()->width() + 8);
+    EXPECT_GE(small.height(), main->ThrowButton()->geometry().bottom() + 8);
+
+    // A second game with three players and many more categories.
+    windowtest::TypeEntries tall;
+    for (int i = 1; i <= 14; ++i)
+        tall.push_back({i <= 7 ? 0 : 1, QString("Cat%1").arg(i), "Value = 1"});
+    windowtest::writeType(dir.filePath("Tall.gtf"), tall);
+    players->UpdateComboBox();
+    main->close();
+    ASSERT_TRUE(players->isVisible());
+    start({"Cy"}, "Tall.gtf");
+
+    const QRect board = main->Board()->geometry();
+    EXPECT_GT(board.right(), boardRight);
+    EXPECT_GT(main->height(), small.height());
+    EXPECT_EQ(main->height(), board.bottom() + 1 + 8);
+    EXPECT_EQ(main->Picture()->x(), board.x() + board.width() + 8);
+    EXPECT_EQ(main->Dices()->x(), main->Picture()->x());
+    EXPECT_EQ(main->ThrowButton()->x(), main->Picture()->x() + 249 / 2 - 193 / 2);
+    EXPECT_EQ(main->width(), main->Picture()->x() + 249 + 8);
+    EXPECT_EQ(main->minimumSize(), main->maximumSize()) << "a fixed-size window";
+}
+
+TEST_F(MainWindow, TheTitlePictureShowsTheAuthorCredit)
+{
+    EXPECT_EQ(main->Picture()->size(), QSize(249, 185));
+    QTest::mouseClick(main->Picture(), Qt::LeftButton, {}, QPoint(100, 100));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].icon, Icon::Information);
+    EXPECT_EQ(sink.messages[0].title, "Author");
+    EXPECT_EQ(sink.messages[0].text, "Made by Nelvo developers");
+}
+
+TEST_F(MainWindow, ControlsSitWhereTheWindowIsDesigned)
+{
+    EXPECT_EQ(main->objectName(), "frmMain");
+    EXPECT_EQ(main->windowTitle(), "Nelvo");
+    EXPECT_EQ(main->Board()->pos(), QPoint(8, 8));
+    EXPECT_EQ(main->Dices()->size(), QSize(249, 57));
+    EXPECT_EQ(main->ThrowButton()->size(), QSize(193, 25));
+    EXPECT_EQ(main->Picture()->y(), 8);
+    EXPECT_EQ(main->Dices()->y(), 216);
+    EXPECT_EQ(main->ThrowButton()->y(), 280);
+    for (const char* name : {"usrBoard", "picNelvo", "usrDices", "cmdThrow"})
+        EXPECT_TRUE(main->findChild<QWidget*>(name)) << name;
+    EXPECT_FALSE(main->windowFlags() & Qt::WindowMaximizeButtonHint);
+    // The board as InitializeControls leaves it.
+    EXPECT_FALSE(main->Board()->VariableSize());
+    EXPECT_EQ(main->Board()->CellFrame(), 3);
+    EXPECT_EQ(game.DataBase(), main->Board()->Lines());
+    EXPECT_EQ(game.Dices(), main->Dices());
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The example plug-in as the program loads it: it finds the game through
+// names only, records each finished game once, and shows the table.
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "GameTable.h"
+#include "game/PluginLoader.h"
+
+namespace {
+
+using windowtest::GameTable;
+
+struct Highscores : ::testing::Test, GameTable {
+    PluginLoader loader;
+    QTemporaryDir plugins;
+    QObject* plugin = nullptr;
+    QString table;
+
+    void SetUp() override
+    {
+        const QDir bin(qEnvironmentVariable("NELVO_BIN_DIR"));
+        ASSERT_TRUE(QFile::copy(bin.filePath("Plugins/Highscores.so"), plugins.filePath("Highscores.so")));
+        QStringList reports;
+        loader.setReportSink([&](const QString& l) { reports << l; });
+        loader.Load(plugins.path(), &game);
+        ASSERT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+        plugin = loader.Item("Highscores");
+        ASSERT_TRUE(plugin);
+        table = dir.filePath("Highscores.txt");
+        plugin->setProperty("FileName", table);
+        windowtest::writeType(dir.filePath("Quick.gtf"), {{1, "Chance", "Value = Array.Summarize"}});
+        players->UpdateComboBox();
+    }
+    // Each player throws once and takes Chance.
+    void playQuickGame(std::initializer_list<std::initializer_list<int>> throws)
+    {
+        for (auto faces : throws) {
+            throwDice(faces);
+            clickLine("Chance:");
+        }
+    }
+    QStringList lines()
+    {
+        QFile f(table);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(Highscores, RecordsEachFinishedGameOnceWithNamesAndTotals)
+{
+    start({"Ann", "Bob"}, "Quick.gtf");
+    throwDice({6, 6, 6, 6, 6});
+    clickLine("Chance:");
+    EXPECT_TRUE(lines().isEmpty()) << "not before every player has a total";
+    throwDice({1, 2, 3, 4, 5});
+    clickLine("Chance:");
+
+    ASSERT_EQ(lines().size(), 1);
+    const QStringList fields = lines()[0].split('\t');
+    ASSERT_EQ(fields.size(), 6);
+    EXPECT_EQ(fields[1], "Quick");
+    EXPECT_EQ(fields.mid(2), QStringList({"Ann", "30", "Bob", "15"}));
+    EXPECT_EQ(plugin->property("GamesRecorded").toInt(), 1);
+
+    // A new game on the same sheet is a new record.
+    main->close();
+    QTest::mouseClick(players->cmdStart, Qt::LeftButton);
+    playQuickGame({{2, 2, 2, 2, 2}, {5, 5, 5, 5, 5}});
+    EXPECT_EQ(lines().size(), 2);
+    EXPECT_EQ(plugin->property("GamesRecorded").toInt(), 2);
+}
+
+TEST_F(Highscores, ShowsTheBestResultsFirst)
+{
+    start({"Ann", "Bob"}, "Quick.gtf");
+    playQuickGame({{1, 1, 1, 1, 2}, {6, 6, 6, 6, 5}});
+    main->close();
+    QTest::mouseClick(players->cmdStart, Qt::LeftButton);
+    playQuickGame({{4, 4, 4, 4, 4}, {3, 3, 3, 3, 3}});
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(plugin, "ShowTable"));
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmHighscores")
+            window = w;
+    ASSERT_TRUE(window && window->objectName() == "frmHighscores");
+    EXPECT_TRUE(window->isVisible());
+    auto* list = window->findChild<QTreeWidget*>("lstScores");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    const QStringList expected[] = {{"Bob", "29"}, {"Ann", "20"}, {"Bob", "15"}, {"Ann", "6"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list->topLevelItem(i)->text(1), expected[i][0]) << i;
+        EXPECT_EQ(list->topLevelItem(i)->text(2), expected[i][1]) << i;
+    }
+}
+
+TEST_F(Highscores, ReleasingThePluginLeavesTheGamePlayable)
+{
+    loader.Release();
+    start({"Ann", "Bob"}, "Quick.gtf");
+    playQuickGame({{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}});
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(sink.messages.size(), 1u) << "the winner is still announced";
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// Every shipped language pack against every window of ours: each line of a
+// window's section runs without error, the captions change to the pack's,
+// and no caption is cut off at the designed sizes.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "game/clsGame.h"
+#include "game/frmMain.h"
+#include "game/frmPlayers.h"
+#include "rules/clsLanguage.h"
+#include "rules/ctlListView.h"
+#include "rules/frmAdd.h"
+#include "rules/frmGameType.h"
+
+namespace {
+
+QStringList shippedPacks()
+{
+    const QDir bin(qEnvironmentVariable("NELVO_BIN_DIR"));
+    return bin.entryList({"*.lpk"}, QDir::Files, QDir::Name);
+}
+
+// Text as drawn: the "&" of a mnemonic takes no room.
+QString drawnText(QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// Buttons and labels whose text does not fit their designed width.
+QStringList clipped(QWidget* form)
+{
+    QStringList out;
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+        const int needed = b->fontMetrics().horizontalAdvance(drawnText(b->text())) + 8;
+        if (needed > b->width())
+            out << QString("%1 (%2 > %3)").arg(b->objectName()).arg(needed).arg(b->width());
+    }
+    for (QLabel* l : form->findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || !l->pixmap().isNull())
+            continue;
+        const int needed = l->fontMetrics().horizontalAdvance(drawnText(l->text()));
+        if (needed > l->width())
+            out << QString("%1 (%2 > %3)").arg(l->objectName()).arg(needed).arg(l->width());
+    }
+    return out;
+}
+
+class Pack : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(language.LoadLanguagePack(QDir(qEnvironmentVariable("NELVO_BIN_DIR")).filePath(GetParam())));
+        AppLanguage = &language;
+        QObject::connect(&language, &clsLanguage::ProblemReported, [this](const QString& m) { problems << m; });
+    }
+    void TearDown() override { AppLanguage = nullptr; }
+
+    clsLanguage language;
+    QStringList problems;
+};
+
+TEST_P(Pack, EveryWindowSectionRunsWithoutError)
+{
+    frmMain main;
+    frmPlayers players(&main);
+    frmGameType editor;
+    frmAdd add;
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+
+    for (QWidget* w : std::initializer_list<QWidget*>{&main, &players, &editor, &add}) {
+        EXPECT_FALSE(w->windowTitle().isEmpty()) << w->objectName().toStdString();
+        EXPECT_TRUE(clipped(w).isEmpty()) << w->objectName().toStdString() << ": " << clipped(w).join(", ").toStdString();
+    }
+    for (int c = 0; c < editor.lstGameTypes->columnCount(); ++c)
+        EXPECT_FALSE(editor.lstGameTypes->headerItem()->text(c).isEmpty());
+    // The throw saving choice comes from the pack's constants.
+    EXPECT_EQ(players.cmbSaveThrows->itemText(0), language.Constant("DoNotSaveThrows"));
+    EXPECT_EQ(players.cmbSaveThrows->itemText(1), language.Constant("SaveThrow"));
+}
+
+// The same windows in the pack's language: their texts are the section's,
+// not the built-in English ones (the English pack is the check that the
+// sections reach the controls at all).
+TEST_P(Pack, SectionsReachTheNamedControls)
+{
+    frmPlayers players(nullptr);
+    frmGameType editor;
+    frmAdd add;
+    if (GetParam() == "English.lpk") {
+        EXPECT_EQ(players.cmdStart->text(), "&Start local game");
+        EXPECT_EQ(editor.lstGameTypes->headerItem()->text(0), "Region");
+        return;
+    }
+    EXPECT_NE(players.windowTitle(), "Start game");
+    EXPECT_NE(players.cmdAdd->text(), "&Add player");
+    EXPECT_NE(editor.windowTitle(), "Edit game type");
+    EXPECT_NE(add.windowTitle(), "Add element");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, Pack, ::testing::ValuesIn(shippedPacks()),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return QFileInfo(info.param).completeBaseName().toStdString();
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Pack);
+
+TEST(Packs, AreShippedBesideTheProgram)
+{
+    EXPECT_GE(shippedPacks().size(), 2) << "in " << qPrintable(qEnvironmentVariable("NELVO_BIN_DIR"));
+}
+
+// Without a pack the windows keep their built-in English texts.
+TEST(Packs, WithoutAPackTheWindowsReadInEnglish)
+{
+    ASSERT_FALSE(AppLanguage);
+    frmMain main;
+    frmPlayers players(&main);
+    EXPECT_EQ(players.cmbSaveThrows->itemText(1), "Save throws");
+    EXPECT_EQ(main.windowTitle(), "Nelvo");
+    EXPECT_TRUE(clipped(&players).isEmpty()) << clipped(&players).join(", ").toStdString();
+}
+
+} // namespace

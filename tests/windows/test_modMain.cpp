@@ -1,0 +1,226 @@
+// Start-up and shutdown: the language pack chosen from the setting or the
+// folder, the order of start-up as a plug-in sees it, the command line, the
+// way back from the main window, and QuitGame closing everything.
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "WindowTestHelpers.h"
+#include "game/PluginLoader.h"
+#include "game/clsForms.h"
+#include "game/clsGame.h"
+#include "game/frmMain.h"
+#include "game/frmPlayers.h"
+#include "game/modMain.h"
+#include "rules/clsLanguage.h"
+#include "rules/clsScript.h"
+
+namespace {
+
+TEST(ChooseLanguagePack, TheStoredNameWinsOverTheFirstPack)
+{
+    const QStringList two{"A.lpk", "B.lpk"};
+    const struct {
+        QVariant packs, stored;
+        const char* expected;
+    } cases[] = {
+        {two, {}, "A.lpk"},
+        {two, "B.lpk", "B.lpk"},
+        {two, "", "A.lpk"},
+        {QStringList(), {}, ""},
+        {QVariant(), {}, ""},
+        {QVariant(), "Mine.lpk", "Mine.lpk"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modMain::ChooseLanguagePack(c.packs, c.stored), c.expected) << c.stored.toString().toStdString();
+}
+
+TEST(ReadCommandLine, DebugIsTheFirstWordOfAnyPiece)
+{
+    const struct {
+        const char* line;
+        bool debug;
+    } cases[] = {
+        {"/debug", true}, {"debug", true}, {"x/debug", true}, {"/debug now", true},
+        {"/Debug", false}, {"", false}, {"debugger", false}, {"x debug", false}, {"\"/debug\"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modMain::ReadCommandLine(c.line).debug, c.debug) << c.line;
+
+    const modMain::CommandLine line = modMain::ReadCommandLine("a b//c");
+    ASSERT_EQ(line.pieces.size(), 2);
+    EXPECT_EQ(line.pieces[0], QStringList({"a", "b"}));
+    EXPECT_EQ(line.pieces[1], QStringList({"c"}));
+}
+
+// A program folder with two packs, a game type and a plug-in.
+struct StartUp : ::testing::Test {
+    QTemporaryDir folder, config;
+    int ended = 0;
+    windowtest::RecordingSink sink;
+
+    // Start-up, with the game's messages recorded instead of shown.
+    void start(const QString& commandLine = QString())
+    {
+        modMain::Start(folder.path(), commandLine);
+        if (modMain::Game())
+            modMain::Game()->setMessageSink(&sink);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid() && config.isValid());
+        windowtest::installModalWatchdog();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        const QDir bin(qEnvironmentVariable("NELVO_BIN_DIR"));
+        ASSERT_TRUE(QFile::copy(bin.filePath("English.lpk"), folder.filePath("A.lpk")));
+        ASSERT_TRUE(QFile::copy(bin.filePath("German.lpk"), folder.filePath("B.lpk")));
+        ASSERT_TRUE(QDir(folder.path()).mkdir("Plugins"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FIXTURE_ALPHA), folder.filePath("Plugins/Alpha.so")));
+        modMain::setEndProcess([this] { ++ended; });
+    }
+    void TearDown() override
+    {
+        modMain::QuitGame();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QSettings(QStringLiteral("Nelvo"), QStringLiteral("Nelvo")).clear();
+        modMain::setEndProcess({});
+    }
+    void store(const QString& pack) { QSettings(QStringLiteral("Nelvo"), QStringLiteral("Nelvo")).setValue("Language", pack); }
+};
+
+TEST_F(StartUp, WithoutASettingTheFirstPackIsLoaded)
+{
+    start();
+    EXPECT_EQ(modMain::LanguagePack(), "A.lpk");
+    EXPECT_EQ(AppLanguage.data(), modMain::Game()->Language());
+    EXPECT_EQ(modMain::StartDialog()->windowTitle(), "Start game");
+}
+
+TEST_F(StartUp, TheStoredPackWinsAndAMissingOneFallsBackToTheFirst)
+{
+    store("B.lpk");
+    start();
+    EXPECT_EQ(modMain::LanguagePack(), "B.lpk");
+    EXPECT_EQ(modMain::StartDialog()->windowTitle(), "Spiel starten");
+    modMain::QuitGame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    store("Gone.lpk");
+    start();
+    EXPECT_EQ(modMain::LanguagePack(), "A.lpk");
+}
+
+TEST_F(StartUp, EndsWithTheStartDialogOnScreenAndEverythingWired)
+{
+    start("x/debug");
+    frmPlayers* players = modMain::StartDialog();
+    frmMain* main = modMain::MainWindow();
+    clsGame* game = modMain::Game();
+    ASSERT_TRUE(players && main && game);
+    EXPECT_TRUE(players->isVisible());
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main->Game(), game);
+    EXPECT_EQ(game->Form(), main);
+    EXPECT_EQ(game->DataBase(), main->Board()->Lines());
+    EXPECT_EQ(players->windowIcon().cacheKey(), main->windowIcon().cacheKey());
+    EXPECT_TRUE(modMain::StartCommandLine().debug);
+
+    // The plug-in was initialised with the game, which already held the sheet.
+    ASSERT_EQ(modMain::Plugins()->Count(), 1);
+    QObject* plugin = modMain::Plugins()->Item("Alpha");
+    EXPECT_EQ(plugin->property("initializedWith").value<QObject*>(), game);
+    EXPECT_TRUE(plugin->property("sawDataBase").toBool());
+
+    // Scripts reach the plug-ins and the windows.
+    EXPECT_EQ(game->Script()->ScriptPlugins(), modMain::Plugins());
+    auto* forms = qobject_cast<clsForms*>(game->Script()->ScriptForms());
+    ASSERT_TRUE(forms);
+    EXPECT_EQ(forms->Item("FRMPLAYERS"), players);
+    EXPECT_EQ(forms->Item(0), main);
+    const QVariant name = game->Script()->Execute(
+        "s = \"\"\r\nFor Each p In Game.Script.ScriptPlugins\r\ns = s & p.Name & \",\"\r\nNext\r\n"
+        "Value = s & Game.Script.ScriptPlugins.Item(\"alpha\").Name & Game.Script.ScriptForms.Count",
+        QVariant());
+    EXPECT_EQ(name.toString(), "Alpha,Alpha2") << game->Script()->lastErrorText().toStdString();
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(StartUp, ClosingTheMainWindowBringsBackTheStartDialog)
+{
+    start();
+    frmPlayers* players = modMain::StartDialog();
+    players->hide();
+    modMain::MainWindow()->show();
+    modMain::MainWindow()->close();
+    EXPECT_TRUE(players->isVisible());
+    EXPECT_TRUE(modMain::Running());
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(StartUp, ClosingTheStartDialogShutsEverythingDown)
+{
+    start();
+    QPointer<frmPlayers> players = modMain::StartDialog();
+    QPointer<frmMain> main = modMain::MainWindow();
+    QPointer<clsGame> game = modMain::Game();
+    QPointer<QObject> plugin = modMain::Plugins()->Item(1);
+    main->show();
+
+    players->close();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(modMain::Running());
+    EXPECT_FALSE(game);
+    EXPECT_FALSE(plugin);
+    EXPECT_FALSE(AppLanguage);
+    EXPECT_FALSE(main && main->isVisible()) << "the main window closed without bringing the dialog back";
+    EXPECT_FALSE(players && players->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(players);
+    EXPECT_FALSE(main);
+
+    modMain::QuitGame();
+    EXPECT_EQ(ended, 1) << "a second shutdown does nothing";
+}
+
+// The shutdown may come while the dice roll (a script's Quit, run from the
+// throw's pause): the throw stops and nothing touches the released game.
+TEST_F(StartUp, AShutdownWhileTheDiceRollIsSafe)
+{
+    ASSERT_TRUE(QFile::copy(QDir(qEnvironmentVariable("NELVO_BIN_DIR")).filePath("Classic.gtf"),
+                            folder.filePath("Classic.gtf")));
+    start();
+    frmPlayers* players = modMain::StartDialog();
+    players->UpdateComboBox();
+    players->lstPlayers->addItems({"Ann", "Bob"});
+    players->StartClicked();
+    frmMain* main = modMain::MainWindow();
+    ASSERT_TRUE(main->isVisible());
+    main->setThrowPause(2);
+    QTimer::singleShot(10, [] { modMain::Game()->Script()->Quit(); });
+    QTest::mouseClick(main->ThrowButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_FALSE(modMain::Running());
+    EXPECT_EQ(ended, 1);
+}
+
+// A script's Quit waits until the script has finished.
+TEST_F(StartUp, QuitFromAScriptShutsDownAfterTheScript)
+{
+    start();
+    clsGame* game = modMain::Game();
+    game->Script()->Quit();
+    EXPECT_TRUE(modMain::Running());
+    QTest::qWait(20);
+    EXPECT_FALSE(modMain::Running());
+    EXPECT_EQ(ended, 1);
+}
+
+} // namespace
