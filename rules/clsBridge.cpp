@@ -442,13 +442,24 @@ vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs
                 return call(object, *method, args);
             if (args.empty() && m.alias != Alias::None)
                 return aliasGet(static_cast<QWidget*>(object), m.alias, name());
+            // P(i) on a property or a method without arguments whose value
+            // is an array or an object: index that value (Plugins("x")).
+            Value whole;
+            bool haveWhole = false;
             if (m.property >= 0 && meta->property(m.property).isReadable()) {
-                // P(i) on a property holding an array or an object: index it.
-                Value v = toValue(meta->property(m.property).read(object));
-                if (v.isObject() && v.asObject())
-                    return v.asObject()->invoke(Symbol{}, kind, args);
-                if (v.isArray() && v.asArray().dims.size() == args.size()) {
-                    const vbs::ArrayData& a = v.asArray();
+                whole = toValue(meta->property(m.property).read(object));
+                haveWhole = true;
+            } else if (!args.empty()) {
+                if (const MethodInfo* plain = choose(m.getters, {})) {
+                    whole = call(object, *plain, {});
+                    haveWhole = true;
+                }
+            }
+            if (haveWhole) {
+                if (whole.isObject() && whole.asObject())
+                    return whole.asObject()->invoke(Symbol{}, kind, args);
+                if (whole.isArray() && whole.asArray().dims.size() == args.size()) {
+                    const vbs::ArrayData& a = whole.asArray();
                     size_t offset = 0, stride = 1;
                     for (size_t d = 0; d < args.size(); ++d) {
                         const int32_t i = vbs::toLong(plainValue(args[d]));

@@ -110,6 +110,25 @@ public:
     Q_INVOKABLE QVariantList Items() const { return {1, 2, 3}; }
 };
 
+// A keyed collection, and an object that hands it out from a method without
+// arguments: Holder.Plugins("x") indexes what Plugins gives.
+class Keyed : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("DefaultMember", "Item")
+public:
+    Q_INVOKABLE QString Item(const QString& key) const { return QStringLiteral("item ") + key; }
+};
+
+class Holder : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QObject* Plugins() { return &keyed_; }
+    Q_INVOKABLE QVariantList Totals() const { return {10, 20, 30}; }
+
+private:
+    Keyed keyed_;
+};
+
 Value call(const vbs::ObjectRef& o, const char* member, Invoke kind, std::vector<Value> args = {})
 {
     return o->invoke(vbs::intern(std::string_view(member)), kind, args);
@@ -262,6 +281,15 @@ TEST(clsBridge, DefaultMemberAndEnumeration)
     ASSERT_TRUE(o->enumerate(items));
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(describe(items[2]), "Long 3");
+}
+
+TEST(clsBridge, ArgumentsOfAMemberWithoutThemIndexItsValue)
+{
+    Holder object;
+    auto o = clsBridge::wrap(&object);
+    EXPECT_EQ(describe(get(o, "Plugins", {S(u"Stats")})), "String \"item Stats\"");
+    EXPECT_EQ(describe(get(o, "Totals", {L(1)})), "Long 20");
+    EXPECT_EQ(errorOf([&] { get(o, "Totals", {L(3)}); }), 9);
 }
 
 TEST(clsBridge, ErrorsOfMembersPassThroughUnchanged)
