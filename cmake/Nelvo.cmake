@@ -22,3 +22,16 @@ function(nelvo_add_benchmark name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
+
+# nelvo_add_subfolders(): adds every subfolder of the current folder that has
+# a CMakeLists.txt, in sorted order, so a new tool, plug-in, test or benchmark
+# folder joins the build without editing its parent.
+macro(nelvo_add_subfolders)
+  file(GLOB _nelvo_subdirs LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT _nelvo_subdirs)
+  foreach(_nelvo_dir ${_nelvo_subdirs})
+    if(IS_DIRECTORY "${_nelvo_dir}" AND EXISTS "${_nelvo_dir}/CMakeLists.txt")
+      add_subdirectory("${_nelvo_dir}")
+    endif()
+  endforeach()
+endmacro()
