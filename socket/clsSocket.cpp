@@ -635,9 +635,13 @@ void clsSocket::readReceiveBuffer(QVariant& varData, const QVariant& varType, co
 {
     if (receiveBuffer_.isEmpty())
         return;
+    // Counts and codes round as a script's CLng would; a NaN or a count far
+    // out of range must not reach an int conversion.
     int limit = 0;
-    if (const auto m = numericValue(maxLen))
-        limit = *m > INT32_MAX ? INT32_MAX : int(*m);
+    if (const auto m = numericValue(maxLen)) {
+        const double r = vbs::roundHalfEven(*m);
+        limit = r >= double(INT32_MAX) ? INT32_MAX : r > 0 ? int(r) : 0;
+    }
     QByteArray taken;
     if (limit > 0 && limit <= receiveBuffer_.size()) {
         taken = receiveBuffer_.left(limit);
@@ -654,7 +658,10 @@ void clsSocket::readReceiveBuffer(QVariant& varData, const QVariant& varType, co
         const auto t = numericValue(varType);
         if (!t)
             return;
-        type = int(*t);
+        const double r = vbs::roundHalfEven(*t);
+        if (!(r >= 0 && r <= double(INT32_MAX)))
+            return;
+        type = int(r);
     }
     QVariant value = fromBytes(taken, type);
     if (value.isValid())

@@ -4,11 +4,12 @@
 #include "support/Text.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QHostInfo>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -16,6 +17,8 @@
 #include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -175,7 +178,37 @@ void onWritable(int fd, uint64_t generation)
         post(fd, generation, NotifyWrite, 0);
 }
 
-void onHostAnswer(int request, const QHostInfo& info)
+struct HostAnswer {
+    int error = 0;
+    uint32_t address = 0; // network order
+    QString name;         // the official (canonical) name
+};
+
+// Blocking; runs on a worker thread. Only IPv4 is asked for, and a literal
+// address is taken as it stands, never looked up in reverse.
+HostAnswer lookupIPv4(const QString& name)
+{
+    if (name.isEmpty())
+        return {11001, 0, {}};
+    QByteArray ace = QUrl::toAce(name);
+    if (ace.isEmpty())
+        ace = name.toUtf8();
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(ace.constData(), nullptr, &hints, &found);
+    if (rc != 0)
+        return {AddrInfoErrorToWinsock(rc, errno), 0, {}};
+    HostAnswer answer;
+    answer.address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    answer.name = found->ai_canonname ? QString::fromUtf8(found->ai_canonname) : name;
+    ::freeaddrinfo(found);
+    return answer;
+}
+
+void onHostAnswer(int request, const HostAnswer& answer)
 {
     auto it = mod().requests.find(request);
     if (it == mod().requests.end())
@@ -184,21 +217,9 @@ void onHostAnswer(int request, const QHostInfo& info)
     mod().requests.erase(it);
     if (!object)
         return;
-
-    int error = HostErrorToWinsock(info.error());
-    uint32_t address = 0;
-    if (error == 0) {
-        const auto addresses = info.addresses();
-        auto v4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
-            return a.protocol() == QAbstractSocket::IPv4Protocol;
-        });
-        if (v4 == addresses.end())
-            error = 11004;
-        else
-            address = htonl(v4->toIPv4Address());
-    }
     try {
-        object->PostGetHostEvent(request, error ? 0 : address, error ? QString() : info.hostName(), error);
+        object->PostGetHostEvent(request, answer.error ? 0 : answer.address,
+                                 answer.error ? QString() : answer.name, answer.error);
     } catch (...) {
     }
 }
@@ -302,9 +323,13 @@ int ResolveHost(const QString& Name, clsSocket* Object)
     } while (m.requests.count(m.nextRequest));
     const int request = m.nextRequest;
     m.requests[request] = Object;
-    // The answer is always posted, even from Qt's cache, so the caller has
-    // stored the handle before it arrives.
-    QHostInfo::lookupHost(Name, app, [request](const QHostInfo& info) { onHostAnswer(request, info); });
+    // getaddrinfo rather than QHostInfo: only it tells the official name of
+    // the answer. The answer is always posted back to the UI thread, so the
+    // caller has stored the handle before it arrives.
+    QThreadPool::globalInstance()->start([request, Name, app] {
+        const HostAnswer answer = lookupIPv4(Name);
+        QMetaObject::invokeMethod(app, [request, answer] { onHostAnswer(request, answer); }, Qt::QueuedConnection);
+    });
     return request;
 }
 
@@ -465,6 +490,19 @@ int HostErrorToWinsock(int HostInfoError)
     case QHostInfo::NoError: return 0;
     case QHostInfo::HostNotFound: return 11001;
     default: return 11002; // a temporary failure of the resolver
+    }
+}
+
+int AddrInfoErrorToWinsock(int AddrInfoError, int Errno)
+{
+    switch (AddrInfoError) {
+    case 0: return 0;
+    case EAI_NONAME: return 11001;
+    case EAI_AGAIN: return 11002;
+    case EAI_NODATA: case EAI_ADDRFAMILY: return 11004;
+    case EAI_MEMORY: return 10055;
+    case EAI_SYSTEM: return Errno ? ErrnoToWinsock(Errno) : 11003;
+    default: return 11003;
     }
 }
 

@@ -7,7 +7,8 @@
 // numbers and texts follow the WinSock numbering, because the net game shows
 // them to the user and compares them.
 //
-// Readiness comes from QSocketNotifier; host names from QHostInfo::lookupHost.
+// Readiness comes from QSocketNotifier; host names from getaddrinfo on a
+// worker thread, the answer posted back to the UI thread.
 // A notification is always looked up afresh by handle and registration
 // generation at delivery, so one that was queued for a released socket (or
 // for an earlier socket that had the same descriptor number) is dropped.
@@ -82,6 +83,9 @@ constexpr int UnmappedErrnoBase = 30000;
 int ErrnoToWinsock(int Errno);
 // A QHostInfo::HostInfoError to the WinSock number (0 for none).
 int HostErrorToWinsock(int HostInfoError);
+// A getaddrinfo result to the WinSock number (0 for none); Errno is read
+// for EAI_SYSTEM.
+int AddrInfoErrorToWinsock(int AddrInfoError, int Errno = 0);
 
 // Port in host form (0 to 65535) to network byte order; raises Overflow (6)
 // for any other value.

@@ -102,17 +102,20 @@ TEST(clsSocketConnect, ByAddressGoesThroughConnecting)
 
 TEST(clsSocketConnect, ByNameResolvesFirstAndTakesTheAnswersName)
 {
-    Server srv;
-    clsSocket c;
-    EventLog log;
-    log.attach(c);
-    c.Connect(QStringLiteral("localhost"), srv.port());
-    EXPECT_EQ(c.State(), 4);
-    ASSERT_TRUE(waitFor([&] { return log.has("connect"); }));
-    EXPECT_EQ(c.State(), 7);
-    EXPECT_EQ(c.RemoteHost(), "localhost");
-    EXPECT_EQ(c.RemoteHostIP(), "127.0.0.1");
-    EXPECT_TRUE(waitFor([&] { return srv.accepted.size() == 1; }));
+    // RemoteHost ends as the official name of the answer, not as typed.
+    for (const char* typed : {"localhost", "LOCALHOST"}) {
+        Server srv;
+        clsSocket c;
+        EventLog log;
+        log.attach(c);
+        c.Connect(QString::fromLatin1(typed), srv.port());
+        EXPECT_EQ(c.State(), 4);
+        ASSERT_TRUE(waitFor([&] { return log.has("connect"); })) << typed;
+        EXPECT_EQ(c.State(), 7);
+        EXPECT_EQ(c.RemoteHost(), "localhost") << typed;
+        EXPECT_EQ(c.RemoteHostIP(), "127.0.0.1");
+        EXPECT_TRUE(waitFor([&] { return srv.accepted.size() == 1; }));
+    }
 }
 
 TEST(clsSocketConnect, FailedConnectAfterLookupStaysResolvedAndReports)
@@ -439,6 +442,13 @@ TEST_F(SocketRawClient, GetDataByTypeCodeAndLength)
         {11, QVariant(), true, 0},
         {17, QVariant(), QVariant::fromValue<uchar>(1), 0},
         {99, QVariant(), sentinel, 0}, // unknown code: taken, variable untouched
+        // Counts and codes that are not whole or far out of range.
+        {8, 3.5, QString::fromLatin1(bytes.left(4)), 6},
+        {8, 2.5, QString::fromLatin1(bytes.left(2)), 8},
+        {8, -1e12, QString::fromLatin1(bytes), 0},
+        {8, qQNaN(), QString::fromLatin1(bytes), 0},
+        {8.6, QVariant(), sentinel, 0},
+        {1e20, QVariant(), sentinel, 0},
     };
     for (const Case& k : cases) {
         QVariant rest;
@@ -447,7 +457,7 @@ TEST_F(SocketRawClient, GetDataByTypeCodeAndLength)
         ASSERT_TRUE(waitFor([&] { return a().BytesReceived() == 10; }));
         QVariant v = sentinel;
         a().GetData(v, k.type, k.maxLen);
-        EXPECT_EQ(v, k.expected) << "type " << k.type.toInt() << " maxLen " << k.maxLen.toInt();
+        EXPECT_EQ(v, k.expected) << "type " << k.type.toDouble() << " maxLen " << k.maxLen.toDouble();
         EXPECT_EQ(a().BytesReceived(), k.left) << "type " << k.type.toInt();
     }
 }
@@ -746,6 +756,20 @@ TEST(clsSocketUdp, ANameIsResolvedBeforeTheDatagramLeaves)
     ASSERT_TRUE(waitFor([&] { return rlog.has("data 2"); }));
     EXPECT_EQ(s.State(), 5);
     EXPECT_EQ(s.RemoteHostIP(), "127.0.0.1");
+}
+
+TEST(clsSocketUdp, ADatagramWithoutAHostEndsInHostNotFound)
+{
+    clsSocket s;
+    s.setProtocol(1);
+    EventLog log;
+    log.attach(s);
+    s.setRemotePort(9);
+    s.SendData(QStringLiteral("lost"));
+    ASSERT_TRUE(waitFor([&] { return log.lastError != 0; }));
+    EXPECT_EQ(log.lastError, 11001);
+    EXPECT_EQ(log.lastErrorText, "Host not found.");
+    EXPECT_EQ(s.State(), 9);
 }
 
 TEST(clsSocketUdp, BroadcastFollowsTheRemoteAddress)

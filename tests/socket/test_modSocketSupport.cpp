@@ -4,6 +4,8 @@
 
 #include <QHostInfo>
 
+#include <netdb.h>
+
 using namespace sockettest;
 using namespace modSocketSupport;
 
@@ -56,6 +58,13 @@ TEST(modSocketSupport, ErrnoAndResolverFailuresMapToWinsockNumbers)
     EXPECT_EQ(HostErrorToWinsock(QHostInfo::NoError), 0);
     EXPECT_EQ(HostErrorToWinsock(QHostInfo::HostNotFound), 11001);
     EXPECT_EQ(SocketErrorText(HostErrorToWinsock(QHostInfo::UnknownError)), "Nonauthoritative host not found.");
+
+    const std::pair<int, int> lookups[] = {
+        {0, 0}, {EAI_NONAME, 11001}, {EAI_AGAIN, 11002}, {EAI_FAIL, 11003}, {EAI_NODATA, 11004},
+    };
+    for (auto [rc, number] : lookups)
+        EXPECT_EQ(AddrInfoErrorToWinsock(rc), number) << rc;
+    EXPECT_EQ(AddrInfoErrorToWinsock(EAI_SYSTEM, ECONNREFUSED), 10061);
 }
 
 TEST(modSocketSupport, PortsConvertBothWaysWithinSixteenBits)
