@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "rules/clsBridge.h"
+#include "rules/clsConstants.h"
 #include "rules/clsScript.h"
 #include "support/Text.h"
 #include "support/clsFileSystem.h"
@@ -270,6 +271,13 @@ QString clsLanguage::Constant(const QString& Key) const
     } catch (const std::exception&) {
         return Key; // Null, an object or an array has no text
     }
+}
+
+QObject* clsLanguage::Constant() const
+{
+    if (!collection_)
+        collection_ = new clsConstants(const_cast<clsLanguage*>(this));
+    return collection_;
 }
 
 bool clsLanguage::HasConstant(const QString& Key) const

@@ -27,6 +27,7 @@
 
 #include "vbscript/Value.h"
 
+class clsConstants;
 class clsScript;
 
 class clsLanguage : public QObject {
@@ -60,6 +61,8 @@ public:
     // The constant's text. A key that is missing gives the key itself, so
     // the gap shows on screen without stopping anything.
     Q_INVOKABLE QString Constant(const QString& Key) const;
+    // The constants as a collection (Count, Item, For Each), for scripts.
+    Q_INVOKABLE QObject* Constant() const;
     Q_INVOKABLE bool HasConstant(const QString& Key) const;
     // The keys in the order they were first defined.
     Q_INVOKABLE QStringList ConstantKeys() const;
@@ -99,6 +102,7 @@ private:
     QHash<QString, int> index_; // case-folded key to its position in constants_
     QSet<QString> loadedKeys_;  // keys defined by the load under way
     QPointer<clsScript> script_;
+    mutable QPointer<clsConstants> collection_; // made on first use
     mutable QStringList problems_;
     mutable QSet<QString> missingReported_;
 };

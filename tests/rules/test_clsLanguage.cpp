@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "rules/clsLanguage.h"
+#include "rules/clsScript.h"
 
 namespace {
 
@@ -184,6 +185,40 @@ TEST(clsLanguage, ConstantsAreEvaluatedAndLookedUpInAnyCase)
     ASSERT_EQ(lang.sections().size(), 2);
     EXPECT_EQ(lang.sections()[0].name, QStringLiteral("Constants"));
     EXPECT_TRUE(lang.sections()[0].body.isEmpty());
+}
+
+// Scripts reach the constants as a collection: Count, Item by key in any
+// case or by 1-based position, For Each over the values; Constant(Key)
+// still gives the text directly.
+TEST(clsLanguage, ScriptsSeeTheConstantsAsACollection)
+{
+    Packs packs;
+    const QString file = packs.write(QStringLiteral("c.lpk"),
+                                     "[Constants]\r\n"
+                                     "Throw = \"Throw\"\r\n"
+                                     "PlayerWon = \"won\"\r\n"
+                                     "Number = 1 + 2\r\n");
+    clsLanguage lang;
+    ASSERT_TRUE(lang.LoadLanguagePack(file));
+    struct Case {
+        const char* code;
+        QVariant result;
+    };
+    const Case cases[] = {
+        {"Value = Array.Constant.Count", 3},
+        {"Value = Array.Constant(\"PLAYERWON\")", QStringLiteral("won")},
+        {"Value = Array.Constant.Item(\"throw\")", QStringLiteral("Throw")},
+        {"Set c = Array.Constant: Value = c(2) & c(3)", QStringLiteral("won3")},
+        {"For Each v In Array.Constant: Value = Value & v & \";\": Next", QStringLiteral("Throw;won;3;")},
+        {"On Error Resume Next: x = Array.Constant(\"nokey\"): Value = Err.Number", 0},
+        {"On Error Resume Next: x = Array.Constant.Item(\"nokey\"): Value = Err.Number", 5},
+        {"On Error Resume Next: x = Array.Constant.Item(4): Value = Err.Number", 5},
+    };
+    for (const Case& c : cases) {
+        const QVariant got = lang.script().Execute(QString::fromLatin1(c.code), QVariant::fromValue<QObject*>(&lang));
+        EXPECT_EQ(lang.script().lastError().number, 0) << c.code << ": " << lang.script().lastErrorText().toStdString();
+        EXPECT_EQ(got.toString(), c.result.toString()) << c.code;
+    }
 }
 
 TEST(clsLanguage, MalformedConstantsAreReportedAndSkipped)
