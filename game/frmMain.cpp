@@ -119,13 +119,15 @@ void frmMain::FitSheet()
     auto fit = [&](const QString& text, int designed, int most) {
         return std::clamp(metrics.horizontalAdvance(text) + room, designed, most);
     };
+    // The bounds only keep an absurd text from pushing the window off the
+    // screen; names and labels as people type them fit whole.
     int labels = 73;
     for (int line = 0; line < sheet->LineCount(); ++line)
         if (sheet->LineType(line) == 0 && sheet->CellCount(line) > 0)
-            labels = std::max(labels, fit(sheet->CellText(line, 0), 73, 220));
+            labels = std::max(labels, fit(sheet->CellText(line, 0), 73, 320));
     QList<int> columns;
     for (int cell = 1; cell < sheet->CellCount(0); ++cell)
-        columns << fit(sheet->CellText(0, cell), 40, 120);
+        columns << fit(sheet->CellText(0, cell), 40, 240);
 
     bool changed = false;
     const bool wasIgnoring = board_->IgnoreDrawing();

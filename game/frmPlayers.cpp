@@ -247,8 +247,13 @@ bool frmPlayers::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {
             const QList<QListWidgetItem*> selected = lstPlayers->selectedItems();
-            if (!selected.isEmpty())
+            if (!selected.isEmpty()) {
                 delete lstPlayers->takeItem(lstPlayers->row(selected.first()));
+                // No neighbour inherits the selection, so a second Delete
+                // cannot take another player by surprise.
+                lstPlayers->clearSelection();
+                lstPlayers->setCurrentRow(-1);
+            }
             return true;
         }
     }

@@ -1,7 +1,10 @@
 #include "frmHighscores.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
 #include <QTreeWidget>
 
 #include "PluginMain.h"
@@ -20,17 +23,34 @@ frmHighscores::frmHighscores(QWidget* parent) : QWidget(parent, Qt::Window)
     lstScores->setSelectionMode(QAbstractItemView::NoSelection);
     lstScores->setGeometry(8, 8, 384, 233);
     lstScores->header()->setStretchLastSection(true);
-    lstScores->setColumnWidth(0, 32);
-    lstScores->setColumnWidth(1, 110);
-    lstScores->setColumnWidth(2, 52);
-    lstScores->setColumnWidth(3, 80);
 
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setGeometry(312, 249, 80, 25);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 
-    setFixedSize(400, 282);
+    fitColumns();
+}
+
+// Every column as wide as its widest text (never below its designed width),
+// and the window as wide as the columns, so no name or date is cut short.
+void frmHighscores::fitColumns()
+{
+    static constexpr int Designed[] = {32, 110, 52, 80, 110};
+    constexpr int MostWidth = 900;
+    const QFontMetrics metrics(lstScores->font());
+    int total = 0;
+    for (int c = 0; c < lstScores->columnCount(); ++c) {
+        int w = std::max(Designed[c], lstScores->header()->sectionSizeHint(c));
+        for (int i = 0; i < lstScores->topLevelItemCount(); ++i)
+            w = std::max(w, metrics.horizontalAdvance(lstScores->topLevelItem(i)->text(c)) + 12);
+        lstScores->setColumnWidth(c, w);
+        total += w;
+    }
+    const int frame = 2 * lstScores->frameWidth() + lstScores->verticalScrollBar()->sizeHint().width();
+    const int listWidth = std::clamp(total + frame, 384, MostWidth);
+    lstScores->setGeometry(8, 8, listWidth, 233);
+    cmdClose->setGeometry(8 + listWidth - 80, 249, 80, 25);
+    setFixedSize(listWidth + 16, 282);
 }
 
 void frmHighscores::setEntries(const QList<HighscoreEntry>& entries, int Limit)
@@ -47,4 +67,5 @@ void frmHighscores::setEntries(const QList<HighscoreEntry>& entries, int Limit)
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
+    fitColumns();
 }

@@ -18,4 +18,7 @@ public:
 
     QTreeWidget* lstScores;
     QPushButton* cmdClose;
+
+private:
+    void fitColumns();
 };

@@ -202,6 +202,29 @@ TEST_F(MainWindow, TheWindowFollowsTheBoardForATallerSheet)
     EXPECT_EQ(main->minimumSize(), main->maximumSize()) << "a fixed-size window";
 }
 
+TEST_F(MainWindow, LongNamesAndLabelsAreShownWhole)
+{
+    windowtest::writeType(dir.filePath("Long.gtf"), {{0, "Ones", "Value = 1"},
+                                                     {1, "Three of a kind or better, counted twice", "Value = 2"}});
+    players->UpdateComboBox();
+    start({"Alexandra Konstantinopoulou", "Bo"}, "Long.gtf");
+
+    const QFontMetrics metrics(main->Board()->font());
+    auto expectWhole = [&](int Line, int Cell) {
+        const QString text = sheet().CellText(Line, Cell);
+        EXPECT_LE(main->Board()->CellFrame() + metrics.horizontalAdvance(text), sheet().CellWidth(Line, Cell))
+            << text.toStdString();
+    };
+    for (int cell = 1; cell < sheet().CellCount(0); ++cell)
+        expectWhole(0, cell);
+    for (int j = 0; j < sheet().LineCount(); ++j)
+        if (sheet().LineType(j) == 0)
+            expectWhole(j, 0);
+    // The window makes room for the wider board.
+    EXPECT_EQ(main->Picture()->x(), main->Board()->x() + main->Board()->width() + 8);
+    EXPECT_EQ(main->width(), main->Picture()->x() + 249 + 8);
+}
+
 TEST_F(MainWindow, TheTitlePictureShowsTheAuthorCredit)
 {
     EXPECT_EQ(main->Picture()->size(), QSize(249, 185));

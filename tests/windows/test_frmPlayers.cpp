@@ -104,6 +104,11 @@ TEST_F(StartDialog, DeleteRemovesTheSelectedNameAndClearEmptiesTheList)
     players->lstPlayers->setCurrentRow(1);
     QTest::keyClick(players->lstPlayers, Qt::Key_Delete);
     EXPECT_EQ(listed(), QStringList({"Ann", "Cy"}));
+    // The removed name takes the selection with it: a second Delete does not
+    // remove its neighbour as well.
+    EXPECT_TRUE(players->lstPlayers->selectedItems().isEmpty());
+    QTest::keyClick(players->lstPlayers, Qt::Key_Delete);
+    EXPECT_EQ(listed(), QStringList({"Ann", "Cy"}));
     QTest::keyClick(players->lstPlayers, Qt::Key_A);
     EXPECT_EQ(listed().size(), 2);
     QTest::mouseClick(players->cmdClear, Qt::LeftButton);

@@ -97,6 +97,19 @@ TEST_F(Highscores, ShowsTheBestResultsFirst)
         EXPECT_EQ(list->topLevelItem(i)->text(1), expected[i][0]) << i;
         EXPECT_EQ(list->topLevelItem(i)->text(2), expected[i][1]) << i;
     }
+    // No text is cut short: every cell fits its column, the columns fit the
+    // list and the list fits the window.
+    const QFontMetrics metrics(list->font());
+    int columns = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        columns += list->columnWidth(c);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString text = list->topLevelItem(i)->text(c);
+            EXPECT_LE(metrics.horizontalAdvance(text) + 6, list->columnWidth(c)) << text.toStdString();
+        }
+    }
+    EXPECT_LE(columns, list->viewport()->width());
+    EXPECT_LE(list->geometry().right(), window->width());
 }
 
 TEST_F(Highscores, ReleasingThePluginLeavesTheGamePlayable)
