@@ -197,7 +197,13 @@ int64_t toCurrency(const Value& v)
         return v.asInt64() * 10000;
     default: break;
     }
-    const long double scaled = (long double)toDouble(v) * 10000.0L;
+    // Scale in double precision, so that a written tie such as 0.00005 is a
+    // tie (0.5) and rounds to even; past 2^52 the double product has no
+    // fraction left and loses units, so large values scale exactly.
+    const double d = toDouble(v);
+    const double scaledD = d * 10000.0;
+    const long double scaled = std::fabs(scaledD) < 4503599627370496.0
+        ? (long double)scaledD : (long double)d * 10000.0L;
     const long double f = std::floor(scaled);
     const long double diff = scaled - f;
     long double r = f;

@@ -225,8 +225,9 @@ Completion Engine::Impl::execStmt(const Stmt* s)
 }
 
 // The condition of If, ElseIf, Do While/Until. Under On Error Resume Next
-// a failing condition continues inside the block, as VBScript does.
-bool Engine::Impl::condition(const Expr* e)
+// a failing condition continues with the next statement: inside the block
+// (the result is true), or after the loop for Loop While/Until (*failed).
+bool Engine::Impl::condition(const Expr* e, bool* failed)
 {
     if (!frame_->resumeNext)
         return ops::truth(evalPlain(e));
@@ -237,6 +238,8 @@ bool Engine::Impl::condition(const Expr* e)
         if (aborting_)
             throw;
         setErr(err);
+        if (failed)
+            *failed = true;
         return true;
     }
 }
@@ -366,8 +369,9 @@ Completion Engine::Impl::execDo(const Do* s)
     while (true) {
         tick();
         if (s->test == T::PreWhile || s->test == T::PreUntil) {
-            const bool c = condition(s->cond);
-            if (s->test == T::PreWhile ? !c : c)
+            bool failed = false;
+            const bool c = condition(s->cond, &failed);
+            if (!failed && (s->test == T::PreWhile ? !c : c))
                 break;
         }
         const Completion r = execBlock(s->body);
@@ -379,8 +383,9 @@ Completion Engine::Impl::execDo(const Do* s)
         if (r != Completion::Normal)
             return r;
         if (s->test == T::PostWhile || s->test == T::PostUntil) {
-            const bool c = condition(s->cond);
-            if (s->test == T::PostWhile ? !c : c)
+            bool failed = false;
+            const bool c = condition(s->cond, &failed);
+            if (failed || (s->test == T::PostWhile ? !c : c))
                 break;
         }
     }

@@ -299,7 +299,7 @@ private:
     void execReDim(const ast::ReDim* s);
     void execErase(const ast::Erase* s);
     void execRandomize(const ast::Randomize* s);
-    bool condition(const ast::Expr* e);
+    bool condition(const ast::Expr* e, bool* failed = nullptr);
 
     Value evalName(const ast::Name* n, Invoke kind);
     Value evalGlobal(const ast::Name* n, Invoke kind);

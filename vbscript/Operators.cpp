@@ -41,6 +41,14 @@ double checkedDouble(double d)
     return d;
 }
 
+// A Date result must stay a real date (years 100 to 9999).
+double checkedDate(double d)
+{
+    if (!isDateInRange(d))
+        overflow();
+    return d;
+}
+
 float checkedSingle(double d)
 {
     if (std::isinf(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
@@ -114,10 +122,10 @@ Value arithmetic(Arith op, const Value& a, const Value& b)
     case Type::Date: {
         const double x = toDouble(a), y = toDouble(b);
         if (op == Arith::Add)
-            return Value::date(checkedDouble(x + y));
+            return Value::date(checkedDate(x + y));
         if (ta == Type::Date && tb == Type::Date)
             return Value::double_(x - y);
-        return Value::date(checkedDouble(x - y));
+        return Value::date(checkedDate(x - y));
     }
     case Type::Currency: {
         const __int128 x = toCurrency(a), y = toCurrency(b);
@@ -396,7 +404,7 @@ Value negate(const Value& a)
     case Type::Long: return widenedInt(-a.asInt64(), Type::Long);
     case Type::Single: return Value::single(float(-a.asDouble()));
     case Type::Double: return Value::double_(-a.asDouble());
-    case Type::Date: return Value::date(-a.asDouble());
+    case Type::Date: return Value::date(checkedDate(-a.asDouble()));
     case Type::Currency:
         if (a.asInt64() == INT64_MIN)
             overflow();

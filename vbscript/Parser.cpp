@@ -413,6 +413,9 @@ private:
             const Symbol name = expectIdent();
             expect(Tok::Eq, 1011);
             Value v = constLiteral();
+            // "Const c = 1 + 2": the value must be the literal alone.
+            if (!is(Tok::Comma) && !atStatementEnd() && !is(Tok::Else))
+                fail(1045, tok());
             if (scope_->proc) {
                 if (scope_->locals.count(name.id) || !scope_->consts.emplace(name.id, v).second)
                     fail(1041, at);

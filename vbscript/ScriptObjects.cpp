@@ -158,11 +158,18 @@ Value ErrObject::invoke(Symbol member, Invoke kind, std::span<Value> args)
     if (member == n.raise) {
         if (args.empty() || args.size() > 5)
             throw Error(err::WrongArgumentCount);
+        // An argument left out (Err.Raise n, , "text") arrives as the
+        // Error value; it counts as not given, like an Empty one.
+        const auto given = [&](size_t i) {
+            return i < args.size() && !args[i].isEmpty() && args[i].type() != Type::Error;
+        };
+        if (!given(0) && !args[0].isEmpty())
+            throw Error(err::WrongArgumentCount);
         const int32_t num = raisedNumber(args[0]);
-        std::u16string src = args.size() > 1 && !args[1].isEmpty() ? toString(args[1])
+        std::u16string src = given(1) ? toString(args[1])
                              : (fromRaise && !source.empty() ? source : fromUtf8(runtimeErrorSource));
         std::u16string desc;
-        if (args.size() > 2 && !args[2].isEmpty()) {
+        if (given(2)) {
             desc = toString(args[2]);
         } else if (fromRaise && !description.empty()) {
             desc = description;
@@ -171,9 +178,9 @@ Value ErrObject::invoke(Symbol member, Invoke kind, std::span<Value> args)
             if (desc.empty())
                 desc = u"Unknown runtime error";
         }
-        if (args.size() > 3)
+        if (given(3))
             helpFile = toString(args[3]);
-        if (args.size() > 4)
+        if (given(4))
             helpContext = toLong(args[4]);
         raising_ = true;
         raisedNumber_ = num;

@@ -8,6 +8,7 @@ Echo 5.6789E-11, 5.6789E-12                              ' expect: 0.00000000005
 Echo CSng(3.14159265), CSng(1E8), 9.2 * 100              ' expect: 3.141593 1E+08 920
 Echo CSng("0.01") + 0.01                                 ' expect: 1.99999997764826E-02
 Echo CCur(1.5), CCur("0.0001"), CCur("$1,234.5")         ' expect: 1.5 0.0001 1234.5
+Echo CCur(0.00005), CCur("-0.00005"), CCur(922337203685477) ' expect: 0 0 922337203685477
 Echo CDate("1/2/2000 1:30 PM"), CDate(0), CDate(366)     ' expect: 1/2/2000 1:30:00 PM 12:00:00 AM 12/31/1900
 Echo CDbl("&H10"), CDbl("(5)"), CDbl(" 1e3 ")            ' expect: 16 -5 1000
 Echo CDbl(#1/1/2000#)                                    ' expect: 36526

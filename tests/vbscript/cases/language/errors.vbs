@@ -11,6 +11,15 @@ Echo Err.Number, Err.Source, Err.Description      ' expect: 1000 mine my own err
 Err.Raise 1001
 Echo Err.Number, Err.Description                  ' expect: 1001 my own error
 Err.Clear
+Err.Raise 1002, , "left out source"
+Echo Err.Number, Err.Source, Err.Description      ' expect: 1002 Microsoft VBScript runtime error left out source
+Err.Clear
+Err.Raise 5, , , "help.chm", 3
+Echo Err.Description, Err.HelpFile, Err.HelpContext ' expect: Invalid procedure call or argument help.chm 3
+Err.Clear
+Err.Raise , "src"
+Echo Err.Number                                   ' expect: 450
+Err.Clear
 Err.Raise 30000
 Echo Err.Description, Err.Source                  ' expect: Unknown runtime error Microsoft VBScript runtime error
 Err.Clear
@@ -43,6 +52,20 @@ Do While 1 / 0
     Echo "inside the loop" : Exit Do
 Loop
 ' expect: inside the loop
+Err.Clear
+Do Until 1 / 0
+    Echo "inside the Until loop" : Exit Do
+Loop
+' expect: inside the Until loop
+n = 0
+Do
+    n = n + 1
+Loop While 1 / 0
+Echo "after the loop", n                          ' expect: after the loop 1
+Do
+    n = n + 1
+Loop Until 1 / 0
+Echo "after the loop", n                          ' expect: after the loop 2
 Err.Clear
 For i = 1 To 1 / 0
     Echo "body once"

@@ -48,7 +48,7 @@ Dim a                            ' expect error 1041
 '---
 Dim b(n)                         ' expect error 1026
 '---
-Const c = 1 + 1                  ' expect error 1025
+Const c = 1 + 1                  ' expect error 1045
 '---
 Const c = x                      ' expect error 1045
 '---

@@ -11,6 +11,7 @@ Echo T(CSng(1.5) + 1), T(CSng(1.5) + 100000)    ' expect: Single 2.5 Double 1000
 Echo T("1" + 2), T("3" * "4"), T("a" + "b"), T("a" + Empty)   ' expect: Double 3 Double 12 String ab String a
 Echo T(1 + 0.5), T(CCur(1.5) + 1), T(CCur(2.5) * 2)   ' expect: Double 1.5 Currency 2.5 Currency 5
 Echo T(#1/1/2000# + 1), T(#1/2/2000# - #1/1/2000#)    ' expect: Date 1/2/2000 Double 1
+Echo #12/31/9999# + 0.5, -#1/1/2000#, #1/1/100# - 0.5 ' expect: 12/31/9999 12:00:00 PM 12/28/1799 1/1/100 12:00:00 PM
 Echo T(10 / 4), T(10 / 5), T(CSng(1) / 2), T(CCur(3) / 2)   ' expect: Double 2.5 Double 2 Single 0.5 Double 1.5
 Echo 4.6 \ 1.5, 4.6 \ 1.49, 11.6 Mod 5.5, 19 Mod 6.7, 7.5 \ 2   ' expect: 2 5 0 5 4
 Echo -7 \ 2, -7 Mod 3, 7 Mod -3                 ' expect: -3 -1 1
@@ -38,6 +39,10 @@ x = "a" * 2                                     ' expect error 13
 x = Array(1) + 1                                ' expect error 13
 '---
 x = 1E308 * 10                                  ' expect error 6
+'---
+x = #12/31/9999# + 1                            ' expect error 6
+'---
+x = #1/1/2000# - 1E7                            ' expect error 6
 '---
 x = 3000000000 \ 1                              ' expect error 6
 '---
