@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -59,8 +60,8 @@ class LocalInfo : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const QByteArray bin = qgetenv("NELVO_BIN_DIR");
-        QDir cache(bin.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(bin));
+        // Beside the test programs, not in the program's folder that players get.
+        QDir cache(QCoreApplication::applicationDirPath());
         const QString folderName = QStringLiteral("nelvo-test-locales");
         cache.mkpath(folderName);
         cache.cd(folderName);
