@@ -140,9 +140,10 @@ int32_t position(const Args& a, size_t i)
     return p;
 }
 
-Value fnLeft(BuiltinContext& ctx, std::span<const Value> v)
+// Left and Right: the first or the last n characters.
+Value edgeOf(BuiltinContext& ctx, std::span<const Value> v, const char* name, bool fromEnd)
 {
-    Args a(ctx, v, "Left");
+    Args a(ctx, v, name);
     const int32_t n = length(a, 1);
     if (a.isNull(0))
         return Value::null();
@@ -150,20 +151,17 @@ Value fnLeft(BuiltinContext& ctx, std::span<const Value> v)
     const std::u16string_view s = a.view(0, store);
     if (size_t(n) >= s.size())
         return a[0].isString() ? a[0] : Value::string(s);
-    return Value::string(s.substr(0, size_t(n)));
+    return Value::string(fromEnd ? s.substr(s.size() - size_t(n)) : s.substr(0, size_t(n)));
+}
+
+Value fnLeft(BuiltinContext& ctx, std::span<const Value> v)
+{
+    return edgeOf(ctx, v, "Left", false);
 }
 
 Value fnRight(BuiltinContext& ctx, std::span<const Value> v)
 {
-    Args a(ctx, v, "Right");
-    const int32_t n = length(a, 1);
-    if (a.isNull(0))
-        return Value::null();
-    std::u16string store;
-    const std::u16string_view s = a.view(0, store);
-    if (size_t(n) >= s.size())
-        return a[0].isString() ? a[0] : Value::string(s);
-    return Value::string(s.substr(s.size() - size_t(n)));
+    return edgeOf(ctx, v, "Right", true);
 }
 
 Value fnMid(BuiltinContext& ctx, std::span<const Value> v)
