@@ -20,6 +20,9 @@ function(nelvo_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES} ${B_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  # bench/common/BenchSupport.h: the Qt benchmark main and the shipped game types.
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/bench/common")
+  target_compile_definitions(${name} PRIVATE NELVO_GAMETYPES_DIR="${CMAKE_SOURCE_DIR}/data/gametypes")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
 

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QFile>
 
@@ -25,16 +27,6 @@ public:
     void message(Icon, const QString&, const QString&) override {}
 };
 
-void loadType(clsType& type, const char* name)
-{
-    const char* dir = std::getenv("NELVO_GAMETYPES_DIR");
-    QFile file(QStringLiteral("%1/%2.gtt").arg(QString::fromLocal8Bit(dir ? dir : NELVO_GAMETYPES_DIR), name));
-    if (!file.open(QIODevice::ReadOnly))
-        std::abort();
-    for (const GameTypeEntry& e : clsTypeText::parse(file.readAll()))
-        type.AddType(e.region, nelvo::decodeText(e.name), nelvo::decodeText(e.code));
-}
-
 struct Bench {
     QuietSink sink;
     clsGame game;
@@ -47,7 +39,7 @@ struct Bench {
     {
         game.setMessageSink(&sink);
         game.Language()->LoadLanguagePack(QString::fromUtf8(NELVO_DATA_DIR "/English.lpk"));
-        loadType(*game.Types(), type);
+        bench::loadShippedType(*game.Types(), type);
         for (int p = 1; p <= players; ++p)
             game.Players()->AddPlayer(QStringLiteral("Player %1").arg(p));
         table.Attach(game);
@@ -82,11 +74,5 @@ BENCHMARK(BM_ThrowWithPreviews)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt(argc, argv);
 }

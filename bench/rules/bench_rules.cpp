@@ -2,6 +2,8 @@
 // CalulateValue with its conditions on a fresh dice vector.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QFile>
 #include <QObject>
 
@@ -22,17 +24,6 @@ public:
     clsScript script;
 };
 
-// The shipped game type, read from its text form.
-void load(clsType& type, const char* name)
-{
-    const char* dir = std::getenv("NELVO_GAMETYPES_DIR");
-    QFile file(QStringLiteral("%1/%2.gtt").arg(QString::fromLocal8Bit(dir ? dir : NELVO_GAMETYPES_DIR), name));
-    if (!file.open(QIODevice::ReadOnly))
-        std::abort();
-    for (const GameTypeEntry& e : clsTypeText::parse(file.readAll()))
-        type.AddType(e.region, nelvo::decodeText(e.name), nelvo::decodeText(e.code));
-}
-
 vbs::Value dice(std::initializer_list<int> faces)
 {
     int counts[6] = {};
@@ -46,7 +37,7 @@ void previews(benchmark::State& state, const char* gameType, std::initializer_li
     Game game;
     clsType type;
     type.setParentGame(&game);
-    load(type, gameType);
+    bench::loadShippedType(type, gameType);
     QStringList labels;
     for (const GameRecord& r : type.records())
         if (r.region == 0 || r.region == 1)

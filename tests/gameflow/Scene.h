@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "RecordingSink.h"
 #include "game/MessageSink.h"
 #include "game/clsGame.h"
 #include "game/clsRandom.h"
@@ -26,25 +27,6 @@ inline QString binDir()
         return env;
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bin");
 }
-
-struct RecordingSink : MessageSink {
-    struct Message {
-        Icon icon;
-        QString title, text;
-    };
-    std::vector<Message> messages;
-    void message(Icon icon, const QString& Title, const QString& Text) override
-    {
-        messages.push_back({icon, Title, Text});
-    }
-    int count(Icon icon) const
-    {
-        int n = 0;
-        for (const Message& m : messages)
-            n += m.icon == icon;
-        return n;
-    }
-};
 
 using Entry = std::tuple<int, QString, QString>; // region, name, code
 

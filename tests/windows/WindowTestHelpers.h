@@ -65,22 +65,12 @@ inline bool modalAppearsDuring(const std::function<void()>& Action, int Ms = 200
 #include <string>
 #include <vector>
 
+#include "RecordingSink.h"
 #include "game/MessageSink.h"
 
 namespace windowtest {
 
-// Keeps the messages instead of showing them.
-struct RecordingSink : MessageSink {
-    struct Message {
-        Icon icon;
-        QString title, text;
-    };
-    std::vector<Message> messages;
-    void message(Icon icon, const QString& Title, const QString& Text) override
-    {
-        messages.push_back({icon, Title, Text});
-    }
-};
+using ::RecordingSink; // keeps the messages instead of showing them
 
 // What a message box showed before the test closed it.
 struct SeenBox {
