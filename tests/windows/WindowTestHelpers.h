@@ -65,12 +65,25 @@ inline bool modalAppearsDuring(const std::function<void()>& Action, int Ms = 200
 #include <string>
 #include <vector>
 
+#include <QFileDialog>
+
 #include "RecordingSink.h"
 #include "game/MessageSink.h"
 
 namespace windowtest {
 
 using ::RecordingSink; // keeps the messages instead of showing them
+
+// Answers the next file dialog by choosing Path.
+inline void chooseInNextFileDialog(const QString& Path)
+{
+    onNextModal([Path](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(d);
+        d->selectFile(Path);
+        static_cast<QDialog*>(d)->accept();
+    });
+}
 
 // What a message box showed before the test closed it.
 struct SeenBox {

@@ -255,12 +255,7 @@ TEST_F(Editor, OkOnANewGameTypeSavesWhereTheUserChose)
     answerEntry("1", "Chance", "Value = Array.Summarize");
     QTest::mouseClick(editor->cmdAdd, Qt::LeftButton);
     const QString target = dir.filePath("Mine.gtf");
-    onNextModal([&](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_TRUE(d);
-        d->selectFile(target);
-        static_cast<QDialog*>(d)->accept();
-    });
+    windowtest::chooseInNextFileDialog(target);
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
     EXPECT_EQ(editor->SavedFile(), target);
     clsType reread;

@@ -205,12 +205,7 @@ TEST_F(StartDialog, AddTypeOpensTheEditorAndTheSavedTypeJoinsTheList)
     });
     QTest::mouseClick(editor->cmdAdd, Qt::LeftButton);
     const QString target = dir.filePath("New.gtf");
-    onNextModal([&](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_TRUE(d);
-        d->selectFile(target);
-        static_cast<QDialog*>(d)->accept();
-    });
+    windowtest::chooseInNextFileDialog(target);
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
