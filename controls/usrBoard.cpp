@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "game/modColors.h"
+#include "model/modColors.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "controls/clsPropertyBag.h"
-#include "game/clsDatabase.h"
+#include "model/clsDatabase.h"
 
 class QPainter;
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "game/modColors.h"
+#include "model/modColors.h"
 #include "support/Text.h"
 
 namespace {

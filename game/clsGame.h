@@ -16,9 +16,9 @@
 
 #include "controls/usrBoard.h"
 #include "controls/usrDices.h"
-#include "game/clsDatabase.h"
-#include "game/clsDatabaseHost.h"
-#include "game/clsPlayers.h"
+#include "model/clsDatabase.h"
+#include "model/clsDatabaseHost.h"
+#include "model/clsPlayers.h"
 #include "rules/clsLanguage.h"
 #include "rules/clsScript.h"
 #include "rules/clsScriptProvider.h"

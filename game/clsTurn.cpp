@@ -2,7 +2,7 @@
 
 #include "game/clsGame.h"
 #include "game/clsRandom.h"
-#include "game/modColors.h"
+#include "model/modColors.h"
 
 namespace {
 

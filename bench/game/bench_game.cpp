@@ -11,13 +11,13 @@
 
 #include <cstdlib>
 
-#include "game/MessageSink.h"
-#include "game/clsAutoPlayer.h"
 #include "game/clsGame.h"
 #include "game/clsRandom.h"
 #include "game/clsTable.h"
 #include "game/clsTurn.h"
+#include "game/MessageSink.h"
 #include "rules/clsTypeText.h"
+#include "strategy/clsAutoPlayer.h"
 #include "support/Text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "controls/usrBoard.h"
-#include "game/modColors.h"
+#include "model/modColors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "controls/usrDices.h"
-#include "game/modColors.h"
+#include "model/modColors.h"
 #include "vbscript/Error.h"
 
 namespace {

@@ -13,15 +13,15 @@
 #include <deque>
 #include <memory>
 
-#include "WindowTestHelpers.h"
 #include "controls/usrBoard.h"
 #include "controls/usrDices.h"
 #include "game/clsGame.h"
 #include "game/clsRandom.h"
 #include "game/clsTurn.h"
-#include "game/frmMain.h"
-#include "game/frmPlayers.h"
 #include "rules/clsType.h"
+#include "windows/frmMain.h"
+#include "windows/frmPlayers.h"
+#include "WindowTestHelpers.h"
 
 namespace windowtest {
 

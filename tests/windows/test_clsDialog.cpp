@@ -6,9 +6,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "windows/clsDialog.h"
+#include "windows/frmAdd.h"
 #include "WindowTestHelpers.h"
-#include "rules/clsDialog.h"
-#include "rules/frmAdd.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "WindowTestHelpers.h"
 #include "rules/clsType.h"
-#include "rules/ctlListView.h"
-#include "rules/frmAdd.h"
-#include "rules/frmGameType.h"
+#include "windows/ctlListView.h"
+#include "windows/frmAdd.h"
+#include "windows/frmGameType.h"
+#include "WindowTestHelpers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTable.h"
-#include "game/modColors.h"
+#include "model/modColors.h"
 
 namespace {
 

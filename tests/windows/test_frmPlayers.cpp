@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "GameTable.h"
-#include "rules/frmAdd.h"
-#include "rules/ctlListView.h"
-#include "rules/frmGameType.h"
+#include "windows/ctlListView.h"
+#include "windows/frmAdd.h"
+#include "windows/frmGameType.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "game/clsGame.h"
-#include "game/frmMain.h"
-#include "game/frmPlayers.h"
 #include "rules/clsLanguage.h"
-#include "rules/ctlListView.h"
-#include "rules/frmAdd.h"
-#include "rules/frmGameType.h"
+#include "windows/ctlListView.h"
+#include "windows/frmAdd.h"
+#include "windows/frmGameType.h"
+#include "windows/frmMain.h"
+#include "windows/frmPlayers.h"
 
 namespace {
 

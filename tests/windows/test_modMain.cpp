@@ -11,15 +11,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "WindowTestHelpers.h"
-#include "game/PluginLoader.h"
-#include "game/clsForms.h"
 #include "game/clsGame.h"
-#include "game/frmMain.h"
-#include "game/frmPlayers.h"
-#include "game/modMain.h"
+#include "game/PluginLoader.h"
 #include "rules/clsLanguage.h"
 #include "rules/clsScript.h"
+#include "windows/clsForms.h"
+#include "windows/frmMain.h"
+#include "windows/frmPlayers.h"
+#include "windows/modMain.h"
+#include "WindowTestHelpers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include "game/modPictures.h"
+#include "windows/modPictures.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/MessageSink.h"
-#include "game/clsAutoPlayer.h"
 #include "game/clsGame.h"
 #include "game/clsRandom.h"
 #include "game/clsTable.h"
 #include "game/clsTurn.h"
-#include "game/modSheetText.h"
+#include "game/MessageSink.h"
+#include "model/modSheetText.h"
+#include "strategy/clsAutoPlayer.h"
 
 namespace {
 

@@ -1,6 +1,0 @@
-#include "game/modMain.h"
-
-int main(int argc, char** argv)
-{
-    return modMain::Main(argc, argv);
-}

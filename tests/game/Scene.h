@@ -1,0 +1,92 @@
+#pragma once
+// A small game for the flow tests: a game object on a headless table, turn
+// actions with a seeded generator, and a message sink that records instead
+// of showing.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <tuple>
+#include <vector>
+
+#include "game/clsGame.h"
+#include "game/clsRandom.h"
+#include "game/clsTable.h"
+#include "game/clsTurn.h"
+#include "game/MessageSink.h"
+#include "RecordingSink.h"
+
+// The program's folder with the game types and language packs: NELVO_BIN_DIR,
+// else the bin folder beside the tests' own.
+inline QString binDir()
+{
+    const QString env = qEnvironmentVariable("NELVO_BIN_DIR");
+    if (!env.isEmpty())
+        return env;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bin");
+}
+
+using Entry = std::tuple<int, QString, QString>; // region, name, code
+
+// Draws scripted values first, then seeded ones.
+struct ScriptedRandom : clsRandom {
+    explicit ScriptedRandom(uint64_t seed) : clsRandom(seed) {}
+    std::vector<int> values;
+    size_t next = 0;
+    int Between(int Low, int High) override
+    {
+        if (next < values.size())
+            return values[next++];
+        return clsRandom::Between(Low, High);
+    }
+};
+
+struct Scene {
+    RecordingSink sink;
+    clsGame game;
+    clsTable table;
+    ScriptedRandom random;
+    clsTurn turn{&game, &random};
+
+    explicit Scene(const QStringList& players = {"Ann", "Bob"}, const std::vector<Entry>& entries = {},
+                   uint64_t seed = 1)
+        : random(seed)
+    {
+        game.setMessageSink(&sink);
+        table.Attach(game);
+        for (const QString& p : players)
+            game.Players()->AddPlayer(p);
+        for (const auto& [region, name, code] : entries)
+            game.Types()->AddType(region, name, code);
+    }
+
+    clsDatabase& sheet() { return *game.DataBase(); }
+    usrDices& dice() { return table.dices(); }
+    clsPlayers& players() { return *game.Players(); }
+
+    // Throws and then sets the dice to the given faces, as if they had fallen so.
+    void throwAs(const std::vector<int>& faces)
+    {
+        turn.Throw();
+        for (size_t j = 0; j < faces.size(); ++j)
+            dice().setDiceValue(int(j), faces[j]);
+    }
+
+    // The line whose label is Label, or -1.
+    int line(const QString& label) { return sheet().FindCellInRow(0, label, 0, 0); }
+};
+
+// A game type whose categories score simply: the upper ones count a face, the
+// lower one sums all dice; the bonus is 10 from an upper sum of 6.
+inline std::vector<Entry> simpleType()
+{
+    return {
+        {0, "Ones", "Value = Array.Source(1) * 1"},
+        {0, "Twos", "Value = Array.Source(2) * 2"},
+        {1, "Chance", "Value = Array.Summarize"},
+        {2, "BonusCondition", "Value = 6"},
+        {2, "BonusValue", "Value = 10"},
+    };
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The window a game is played in: the score board on the left, the title
+// picture at the top right, the dice below it and the throw button under the
+// dice. Its handlers turn clicks into the turn's actions (clsTurn): throw,
+// hold a die, enter a score by a click on the sheet. The window follows the
+// board's size when a new sheet is built.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "game/clsGame.h"
+
+class clsTurn;
+class QLabel;
+class QPushButton;
+class usrBoard;
+class usrDices;
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The game object; the window listens to its PlayerChanged. Null clears it.
+    Q_INVOKABLE clsGame* Game() const { return game_; }
+    void setGame(clsGame* game);
+
+    // Hands the board's sheet, the board and the dice to the game.
+    Q_INVOKABLE void InitializeControls();
+
+    // Widens the label column and the player columns of a new sheet where
+    // the board's font needs more room than the designed 73 and 40 pixels
+    // (within reason), then lets the board take its size again. Run after
+    // NewGame.
+    Q_INVOKABLE void FitSheet();
+
+    // The player's actions, as the controls' events call them. Not invokable:
+    // game type code must not throw or enter from inside a preview.
+    void ThrowClicked();
+    void DiceClicked(int DiceIndex);
+    void CellClicked(int LineIndex, int CellIndex);
+    void PictureClicked();
+
+    // How long the dice rest at each value of a throw (25 ms) before pending
+    // events run; tests shorten it.
+    void setThrowPause(int Milliseconds) { pauseMs_ = Milliseconds; }
+
+    // While set, closing the window does not return to the start game dialog.
+    void setShuttingDown(bool value) { shuttingDown_ = value; }
+
+    usrBoard* Board() const { return board_; }
+    usrDices* Dices() const { return dices_; }
+    QLabel* Picture() const { return picNelvo_; }
+    QPushButton* ThrowButton() const { return cmdThrow_; }
+    clsTurn* Turn() const;
+
+    // The author credit shown after the "MadeBy" text.
+    static QString AuthorCredit();
+
+signals:
+    // The player closed the window: the start game dialog comes back.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onPlayerChanged();
+    void onBoardResized();
+    void updateThrowButton();
+
+    QPointer<clsGame> game_;
+    QPointer<clsTurn> turn_;
+    usrBoard* board_;
+    usrDices* dices_;
+    QLabel* picNelvo_;
+    QPushButton* cmdThrow_;
+    int pauseMs_ = 25;
+    bool shuttingDown_ = false;
+};

@@ -1,0 +1,268 @@
+#include "windows/frmPlayers.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "controls/usrBoard.h"
+#include "controls/usrDices.h"
+#include "game/clsGame.h"
+#include "game/MessageSink.h"
+#include "rules/clsType.h"
+#include "support/clsFileSystem.h"
+#include "vbscript/Error.h"
+#include "windows/frmGameType.h"
+#include "windows/frmMain.h"
+#include "windows/modFormText.h"
+#include "windows/modPictures.h"
+
+frmPlayers::frmPlayers(frmMain* Main, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
+      main_(Main), folder_(clsGame::programFolder())
+{
+    setObjectName(QStringLiteral("frmPlayers"));
+    setWindowTitle(QStringLiteral("Start game"));
+    setWindowIcon(Main ? Main->windowIcon() : modPictures::AppIcon());
+
+    // A small heading above the list: the die of the icon and the name.
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("picLogo"));
+    logo->setPixmap(modPictures::IconPixmap(24));
+    logo->setGeometry(32, 8, 24, 24);
+    auto* title = new QLabel(QStringLiteral("Nelvo"), this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont heading = title->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.5);
+    title->setFont(heading);
+    title->setGeometry(62, 6, 200, 28);
+
+    lstPlayers = new QListWidget(this);
+    lstPlayers->setObjectName(QStringLiteral("lstPlayers"));
+    lstPlayers->setGeometry(32, 40, 377, 95);
+    lstPlayers->installEventFilter(this);
+
+    cmbGameTypes = new QComboBox(this);
+    cmbGameTypes->setObjectName(QStringLiteral("cmbGameTypes"));
+    cmbGameTypes->setGeometry(32, 136, 377, 21);
+    cmbSaveThrows = new QComboBox(this);
+    cmbSaveThrows->setObjectName(QStringLiteral("cmbSaveThrows"));
+    cmbSaveThrows->setGeometry(32, 160, 377, 21);
+
+    auto button = [this](const char* name, const QString& caption, int x, int y) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(x, y, 121, 25);
+        return b;
+    };
+    cmdEditType = button("cmdEditType", QStringLiteral("&Edit type"), 32, 200);
+    cmdAdd = button("cmdAdd", QStringLiteral("&Add player"), 160, 200);
+    cmdStart = button("cmdStart", QStringLiteral("&Start local game"), 288, 200);
+    cmdAddType = button("cmdAddType", QStringLiteral("&Add type"), 32, 232);
+    cmdClear = button("cmdClear", QStringLiteral("&Clear players"), 160, 232);
+    cmdStartNet = button("cmdStartNet", QStringLiteral("Start &net game"), 288, 232);
+    cmdStart->setDefault(true);
+
+    connect(cmdEditType, &QPushButton::clicked, this, &frmPlayers::EditTypeClicked);
+    connect(cmdAdd, &QPushButton::clicked, this, &frmPlayers::AddPlayerClicked);
+    connect(cmdStart, &QPushButton::clicked, this, &frmPlayers::StartClicked);
+    connect(cmdAddType, &QPushButton::clicked, this, &frmPlayers::AddTypeClicked);
+    connect(cmdClear, &QPushButton::clicked, this, &frmPlayers::ClearClicked);
+    connect(cmdStartNet, &QPushButton::clicked, this, &frmPlayers::StartNetClicked);
+
+    setFixedSize(441, 273);
+
+    // Created: the language section, then the throw saving choice.
+    modFormText::ApplyLanguage(this);
+    cmbSaveThrows->clear();
+    cmbSaveThrows->addItem(modFormText::Text(QStringLiteral("DoNotSaveThrows"), QStringLiteral("Don't save throws")));
+    cmbSaveThrows->addItem(modFormText::Text(QStringLiteral("SaveThrow"), QStringLiteral("Save throws")));
+    cmbSaveThrows->setCurrentIndex(0);
+
+    // Loaded.
+    UpdateComboBox();
+}
+
+frmPlayers::~frmPlayers()
+{
+    delete editor_.data();
+}
+
+frmGameType* frmPlayers::Editor() const { return editor_; }
+
+clsGame* frmPlayers::game() const { return main_ ? main_->Game() : nullptr; }
+
+void frmPlayers::setProgramFolder(const QString& Folder)
+{
+    folder_ = Folder;
+    UpdateComboBox();
+}
+
+// The list keeps the game type chosen before when its file is still there,
+// so saving in the editor does not change the choice under the player.
+void frmPlayers::UpdateComboBox()
+{
+    const QString chosen = cmbGameTypes->currentText();
+    cmbGameTypes->clear();
+    clsFileSystem fs;
+    cmbGameTypes->addItems(fs.GetFolderList(fs.ValidPath(folder_), QStringLiteral("*.gtf"), 0));
+    if (cmbGameTypes->count() > 0) {
+        const int again = cmbGameTypes->findText(chosen);
+        cmbGameTypes->setCurrentIndex(again >= 0 ? again : 0);
+    }
+    updateEnabled();
+}
+
+void frmPlayers::updateEnabled()
+{
+    cmdEditType->setEnabled(cmbGameTypes->count() > 0);
+}
+
+QString frmPlayers::gameTypePath() const
+{
+    return clsFileSystem().ValidPath(folder_) + cmbGameTypes->currentText();
+}
+
+void frmPlayers::showError(const QString& text)
+{
+    if (clsGame* g = game())
+        g->messages().error(QStringLiteral("Error"), text);
+    else
+        MessageSink().error(QStringLiteral("Error"), text);
+}
+
+void frmPlayers::AddPlayerClicked()
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("Nelvo"),
+        modFormText::Text(QStringLiteral("WritePlayerName"), QStringLiteral("Enter the player's name:")),
+        QLineEdit::Normal, QString(), &ok).trimmed();
+    if (ok && !name.isEmpty()) {
+        lstPlayers->addItem(name);
+        lstPlayers->setCurrentRow(lstPlayers->count() - 1);
+    }
+}
+
+void frmPlayers::ClearClicked() { lstPlayers->clear(); }
+
+void frmPlayers::StartClicked()
+{
+    clsGame* g = game();
+    if (!g || !main_)
+        return;
+    if (lstPlayers->count() < 2) {
+        showError(modFormText::Text(QStringLiteral("MorePlayerNeeded"),
+                                    QStringLiteral("A game needs at least two players.")));
+        return;
+    }
+    main_->Dices()->setDiceResetValue(cmbSaveThrows->currentIndex() != 1);
+    try {
+        g->Types()->LoadData(gameTypePath());
+    } catch (const vbs::Error& e) {
+        showError(QString::fromStdString(e.description()));
+        return;
+    }
+    clsPlayers* players = g->Players();
+    players->ClearPlayers();
+    for (int i = 0; i < lstPlayers->count(); ++i)
+        players->AddPlayer(lstPlayers->item(i)->text());
+
+    hide();
+    main_->show();
+    main_->raise();
+    main_->activateWindow();
+    main_->InitializeControls();
+    g->NewGame();
+    if (main_) {
+        main_->FitSheet();
+        main_->Dices()->DrawAll();
+        main_->Board()->DrawAll();
+    }
+}
+
+void frmPlayers::openEditor(const QString& Reference)
+{
+    if (editor_) {
+        editor_->raise();
+        editor_->activateWindow();
+        return;
+    }
+    auto* editor = new frmGameType;
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowIcon(windowIcon());
+    editor->setReference(Reference);
+    if (!Reference.isEmpty()) {
+        try {
+            editor->GameType()->LoadData(Reference);
+        } catch (const vbs::Error& e) {
+            delete editor;
+            showError(QString::fromStdString(e.description()));
+            return;
+        }
+    }
+    editor_ = editor;
+    connect(editor, &frmGameType::GameTypesChanged, this, [this, editor] {
+        UpdateComboBox();
+        // A game type just saved beside the program becomes the choice.
+        const QFileInfo saved(editor->SavedFile());
+        if (!editor->SavedFile().isEmpty() && saved.absoluteDir() == QDir(folder_)) {
+            const int row = cmbGameTypes->findText(saved.fileName());
+            if (row >= 0)
+                cmbGameTypes->setCurrentIndex(row);
+        }
+    });
+    connect(editor, &frmGameType::Closed, this, [this] {
+        setEnabled(true);
+        activateWindow();
+    });
+    setEnabled(false);
+    const QRect frame = frameGeometry();
+    editor->move(frame.right() + 8, frame.top());
+    editor->show();
+    editor->RefreshList();
+}
+
+void frmPlayers::AddTypeClicked() { openEditor(QString()); }
+
+void frmPlayers::EditTypeClicked()
+{
+    if (cmbGameTypes->count() == 0)
+        return;
+    openEditor(gameTypePath());
+}
+
+void frmPlayers::StartNetClicked() { emit NetGameRequested(); }
+
+bool frmPlayers::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lstPlayers && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) {
+            const QList<QListWidgetItem*> selected = lstPlayers->selectedItems();
+            if (!selected.isEmpty()) {
+                delete lstPlayers->takeItem(lstPlayers->row(selected.first()));
+                // No neighbour inherits the selection, so a second Delete
+                // cannot take another player by surprise.
+                lstPlayers->clearSelection();
+                lstPlayers->setCurrentRow(-1);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmPlayers::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && !shuttingDown_)
+        emit Closed();
+}

@@ -1,0 +1,6 @@
+#include "windows/modMain.h"
+
+int main(int argc, char** argv)
+{
+    return modMain::Main(argc, argv);
+}

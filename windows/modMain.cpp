@@ -1,0 +1,242 @@
+#include "windows/modMain.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <cstdio>
+
+#include "game/clsGame.h"
+#include "game/PluginLoader.h"
+#include "rules/clsLanguage.h"
+#include "rules/clsScript.h"
+#include "support/clsFileSystem.h"
+#include "support/modStrings.h"
+#include "windows/clsForms.h"
+#include "windows/frmMain.h"
+#include "windows/frmPlayers.h"
+#include "windows/MessageBoxSink.h"
+#include "windows/modPictures.h"
+
+namespace modMain {
+namespace {
+
+struct State {
+    bool running = false;
+    bool quitting = false;
+    QPointer<clsGame> game;
+    QPointer<frmMain> main;
+    QPointer<frmPlayers> players;
+    QPointer<PluginLoader> plugins;
+    QPointer<clsForms> forms;
+    QString languagePack;
+    CommandLine commandLine;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+MessageBoxSink& boxes()
+{
+    static MessageBoxSink sink;
+    return sink;
+}
+
+std::function<void()>& endProcess()
+{
+    static std::function<void()> end;
+    return end;
+}
+
+void report(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Loads the chosen pack; a stored name whose file cannot be read falls back
+// to the folder's first pack, so a stale setting still gives texts.
+void loadLanguage(clsLanguage* language, const QString& folder)
+{
+    const QVariant packs = language->EnumLanguagePacks(folder, QStringLiteral("*.lpk"));
+    const QVariant stored = QSettings(QStringLiteral("Nelvo"), QStringLiteral("Nelvo")).value(QStringLiteral("Language"));
+    const QString name = ChooseLanguagePack(packs, stored);
+    if (name.isEmpty()) {
+        report(QStringLiteral("No language pack in %1: the windows keep their built-in texts").arg(folder));
+        return;
+    }
+    if (language->LoadLanguagePack(folder + name)) {
+        state().languagePack = name;
+        return;
+    }
+    const QString fallback = ChooseLanguagePack(packs, QVariant());
+    if (!fallback.isEmpty() && fallback != name && language->LoadLanguagePack(folder + fallback)) {
+        report(QStringLiteral("Language pack %1 not found; %2 loaded instead").arg(name, fallback));
+        state().languagePack = fallback;
+    }
+}
+
+// What scripts reach beside the game: the open windows, the plug-ins and
+// the shutdown. Quit waits for the event loop, since the script that calls
+// it runs inside the game that the shutdown releases.
+void setScriptHooks()
+{
+    clsScript::Hooks hooks;
+    hooks.forms = [] { return static_cast<QObject*>(state().forms.data()); };
+    hooks.plugins = [] { return static_cast<QObject*>(state().plugins.data()); };
+    hooks.quit = [] { QTimer::singleShot(0, qApp, [] { QuitGame(); }); };
+    clsScript::setHooks(std::move(hooks));
+}
+
+} // namespace
+
+QString ChooseLanguagePack(const QVariant& Packs, const QVariant& Stored)
+{
+    if (Stored.isValid() && !Stored.toString().isEmpty())
+        return Stored.toString();
+    const QStringList packs = Packs.toStringList();
+    return packs.isEmpty() ? QString() : packs.first();
+}
+
+CommandLine ReadCommandLine(const QString& Text)
+{
+    CommandLine line;
+    try {
+        for (const QString& piece : modStrings::SplitText(Text, QLatin1Char('/'))) {
+            if (piece.isEmpty())
+                continue;
+            const QStringList words = modStrings::SplitText(piece, QLatin1Char(' '));
+            line.pieces.append(words);
+            if (!words.isEmpty() && words.first() == QLatin1String("debug"))
+                line.debug = true;
+        }
+    } catch (const vbs::Error&) {
+        report(QStringLiteral("The command line is too long; it is ignored"));
+        return {};
+    }
+    return line;
+}
+
+void Start(const QString& ProgramFolder, const QString& CommandLine)
+{
+    State& s = state();
+    if (s.running)
+        return;
+    s = State();
+    const QString folder = clsFileSystem().ValidPath(ProgramFolder);
+
+    // The platform's common controls need no initialising here.
+
+    auto* game = new clsGame;
+    s.game = game;
+    game->setMessageSink(&boxes());
+
+    loadLanguage(game->Language(), folder);
+    AppLanguage = game->Language();
+
+    s.forms = new clsForms;
+    auto* main = new frmMain;
+    s.main = main;
+    s.forms->add(main);
+    main->setGame(game);
+    game->setForm(main);
+    auto* players = new frmPlayers(main);
+    s.players = players;
+    s.forms->add(players);
+    players->setWindowIcon(main->windowIcon());
+    players->setProgramFolder(folder);
+
+    QObject::connect(main, &frmMain::Closed, players, [players] {
+        players->show();
+        players->raise();
+        players->activateWindow();
+    });
+    QObject::connect(players, &frmPlayers::Closed, players, [] { QuitGame(); });
+
+    main->InitializeControls();
+
+    s.plugins = new PluginLoader;
+    setScriptHooks();
+    s.plugins->Load(folder + QStringLiteral("Plugins/"), game);
+
+    s.commandLine = ReadCommandLine(CommandLine);
+    // The debug window of a network game answers s.commandLine.debug.
+
+    s.running = true;
+    players->show();
+}
+
+void QuitGame()
+{
+    State& s = state();
+    if (!s.running || s.quitting)
+        return;
+    s.quitting = true;
+    if (s.main)
+        s.main->setShuttingDown(true);
+    if (s.players)
+        s.players->setShuttingDown(true);
+
+    // The game and what holds on to it: the main window's reference, the
+    // plug-ins, the program-wide language reference, the script hooks.
+    const QList<QWidget*> forms = s.forms ? s.forms->forms() : QList<QWidget*>();
+    if (s.main)
+        s.main->setGame(nullptr);
+    if (s.plugins) {
+        s.plugins->Release();
+        delete s.plugins.data();
+    }
+    clsScript::setHooks({});
+    AppLanguage = nullptr;
+    delete s.game.data();
+
+    // Every window, in the order they were made; then whatever else is up.
+    for (QWidget* w : forms)
+        if (w)
+            w->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    for (QWidget* w : forms)
+        if (w)
+            w->deleteLater();
+    delete s.forms.data();
+
+    s = State();
+    if (endProcess())
+        endProcess()();
+    else
+        QCoreApplication::quit();
+}
+
+void setEndProcess(std::function<void()> End) { endProcess() = std::move(End); }
+
+int Main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Nelvo"));
+    QApplication::setWindowIcon(modPictures::AppIcon());
+    // The program ends through QuitGame only: between a game and the start
+    // game dialog there are moments with no window on screen.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    Start(QCoreApplication::applicationDirPath(), arguments.join(QLatin1Char(' ')));
+    return app.exec();
+}
+
+bool Running() { return state().running; }
+clsGame* Game() { return state().game; }
+frmMain* MainWindow() { return state().main; }
+frmPlayers* StartDialog() { return state().players; }
+PluginLoader* Plugins() { return state().plugins; }
+clsForms* Forms() { return state().forms; }
+QString LanguagePack() { return state().languagePack; }
+const CommandLine& StartCommandLine() { return state().commandLine; }
+
+} // namespace modMain
