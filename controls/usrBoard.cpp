@@ -21,13 +21,53 @@ void fillBox(QPainter& p, int x1, int y1, int x2, int y2, const QColor& colour)
 
 } // namespace
 
-usrBoard::usrBoard(QWidget* parent) : QWidget(parent), lines_(new clsDatabase(this))
+usrBoard::usrBoard(QWidget* parent) : QWidget(parent), own_(new clsDatabase(this)), lines_(own_)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(lines_, &clsDatabase::CellChange, this, [this] { DrawAll(); }, Qt::DirectConnection);
-    connect(lines_, &clsDatabase::LineChange, this, [this] { DrawAll(); }, Qt::DirectConnection);
+    watchLines();
     ensurePicture(size());
     reportedSize_ = size();
+}
+
+void usrBoard::setLines(clsDatabase* Sheet)
+{
+    disconnect(lines_, nullptr, this, nullptr);
+    lines_ = Sheet ? Sheet : own_;
+    watchLines();
+    DrawAll();
+}
+
+// Every change of the sheet redraws it, inside the change.
+void usrBoard::watchLines()
+{
+    connect(lines_, &clsDatabase::CellChange, this, [this] { DrawAll(); }, Qt::DirectConnection);
+    connect(lines_, &clsDatabase::LineChange, this, [this] { DrawAll(); }, Qt::DirectConnection);
+    if (lines_ != own_)
+        connect(lines_, &QObject::destroyed, this, [this] {
+            lines_ = own_; // the sheet is half gone: no signals from it now
+            setLines(nullptr);
+        });
+}
+
+usrBoard::QuietDrawing::QuietDrawing(usrBoard* board, End end, bool fit)
+    : board_(board), was_(board && board->IgnoreDrawing()), end_(end), fit_(fit)
+{
+    if (board_)
+        board_->setIgnoreDrawing(true);
+}
+
+usrBoard::QuietDrawing::~QuietDrawing()
+{
+    if (!board_ || (end_ == End::Restore && was_))
+        return;
+    board_->setIgnoreDrawing(false);
+    if (!draw_)
+        return;
+    if (fit_)
+        board_->setAutoResize(true);
+    board_->DrawAll();
+    if (fit_ && board_)
+        board_->setAutoResize(false);
 }
 
 short usrBoard::buttonCode(Qt::MouseButtons buttons)

@@ -1,11 +1,12 @@
 #pragma once
-// The drawn score sheet: lays out the lines and cells of its own model,
-// paints each cell from the cell's colours and text into a kept picture, and
-// reports which cell a mouse button went down or came up over. Every change
-// of the model redraws the whole sheet.
+// The drawn score sheet: lays out the lines and cells of its sheet model (its
+// own, or one it is given), paints each cell from the cell's colours and text
+// into a kept picture, and reports which cell a mouse button went down or
+// came up over. Every change of the sheet redraws the whole of it.
 
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include "controls/clsPropertyBag.h"
@@ -27,6 +28,9 @@ public:
     explicit usrBoard(QWidget* parent = nullptr);
 
     Q_INVOKABLE clsDatabase* Lines() const { return lines_; }
+    // Shows Sheet from now on; null goes back to the board's own sheet, as
+    // does the end of a sheet it was given.
+    void setLines(clsDatabase* Sheet);
 
     // While True DrawAll does nothing; it also guards against drawing from inside a drawing.
     Q_INVOKABLE bool IgnoreDrawing() const { return ignoreDrawing_; }
@@ -63,6 +67,30 @@ public:
     // The kept drawing; it may be larger than the control.
     const QPixmap& picture() const { return picture_; }
 
+    // Suspends the board's drawing for a run of sheet changes and draws once
+    // at the end. Restore ends the suspension only where this one began it,
+    // so a run inside a run draws nothing of its own; Lift ends it whatever
+    // came before (a new game or turn lifts what the sheet's building left).
+    // With Fit the board takes the drawn sheet's size at the end. A null
+    // board, or one that is gone by the end, is left alone.
+    class QuietDrawing {
+    public:
+        enum class End { Restore, Lift };
+        explicit QuietDrawing(usrBoard* board, End end = End::Restore, bool fit = false);
+        ~QuietDrawing();
+        QuietDrawing(const QuietDrawing&) = delete;
+        QuietDrawing& operator=(const QuietDrawing&) = delete;
+        // Nothing worth a drawing changed: the end only lifts the suspension.
+        void skipDrawing() { draw_ = false; }
+
+    private:
+        QPointer<usrBoard> board_;
+        bool was_;
+        End end_;
+        bool fit_;
+        bool draw_ = true;
+    };
+
     // VB's mouse codes: buttons left 1, right 2, middle 4; shift 1, ctrl 2, alt 4.
     static short buttonCode(Qt::MouseButtons buttons);
     static short shiftCode(Qt::KeyboardModifiers modifiers);
@@ -95,7 +123,10 @@ private:
     bool ensurePicture(const QSize& size);
     void reportSize();
 
-    clsDatabase* lines_;
+    void watchLines();
+
+    clsDatabase* own_;
+    clsDatabase* lines_; // the sheet shown: own_ or one given, never null
     bool ignoreDrawing_ = false;
     int cellHeight_ = 17;
     int cellFrame_ = 2;

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "model/modColors.h"
-#include "support/Text.h"
 
 namespace {
 
@@ -29,76 +28,41 @@ void outlineBox(QPainter& p, int x1, int y1, int x2, int y2, const QColor& colou
 
 } // namespace
 
-usrDices::usrDices(QWidget* parent) : QWidget(parent)
+usrDices::usrDices(QWidget* parent) : QWidget(parent), own_(new clsDices(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     fitPicture();
-    AllocateDices(4);
+    setModel(nullptr);
 }
 
-void usrDices::writeDie(int Index, int DiceRecord::*field, int value)
+void usrDices::setModel(clsDices* Model)
 {
-    if (!IsDice(Index))
-        return;
-    dice_[Index].*field = value;
+    disconnect(model(), nullptr, this, nullptr);
+    model_ = Model;
+    clsDices* shown = model();
+    connect(shown, &clsDices::Changed, this, &usrDices::DrawAll);
+    connect(shown, &clsDices::DrawDiceRequested, this,
+            [this](QObject* Control, double x, double y, double Width, double Height, int Number, double PointSpace,
+                   int Background, int CircleColor, int CircleBorder, int BorderColor) {
+                if (Control == this || Control == model())
+                    drawOnPicture(x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
+                                  BorderColor);
+            });
+    if (shown != own_)
+        connect(shown, &QObject::destroyed, this, [this] { setModel(nullptr); });
     DrawAll();
-}
-
-int usrDices::DiceValue(int Index) const { return IsDice(Index) ? dice_[Index].value : 0; }
-void usrDices::setDiceValue(int Index, int value) { writeDie(Index, &DiceRecord::value, value); }
-int usrDices::DiceBackColor(int Index) const { return IsDice(Index) ? dice_[Index].backColor : 0; }
-void usrDices::setDiceBackColor(int Index, int value) { writeDie(Index, &DiceRecord::backColor, value); }
-int usrDices::DiceBorderColor(int Index) const { return IsDice(Index) ? dice_[Index].borderColor : 0; }
-void usrDices::setDiceBorderColor(int Index, int value) { writeDie(Index, &DiceRecord::borderColor, value); }
-int usrDices::DiceCircleColor(int Index) const { return IsDice(Index) ? dice_[Index].circleColor : 0; }
-void usrDices::setDiceCircleColor(int Index, int value) { writeDie(Index, &DiceRecord::circleColor, value); }
-int usrDices::DiceCircleBorder(int Index) const { return IsDice(Index) ? dice_[Index].circleBorder : 0; }
-void usrDices::setDiceCircleBorder(int Index, int value) { writeDie(Index, &DiceRecord::circleBorder, value); }
-
-void usrDices::AllocateDices(int Amout)
-{
-    if (Amout > MaxDiceCount)
-        nelvo::raise(vbs::err::InvalidCall, QStringLiteral("usrDices.AllocateDices"));
-    dice_.clear();
-    if (Amout >= 0)
-        dice_.resize(Amout + 1);
-    diceCount_ = Amout;
-    DrawAll();
-}
-
-void usrDices::ResetDices(int SelectColor)
-{
-    for (int i = 0; i <= diceCount_ && IsDice(i); ++i)
-        if (dice_[i].backColor != SelectColor)
-            setDiceValue(i, 0);
-}
-
-QVariantList usrDices::DiceArray() const
-{
-    QVariantList counts(7);
-    for (const DiceRecord& d : dice_)
-        if (d.value >= 1 && d.value <= 6)
-            counts[d.value] = counts[d.value].toDouble() + 1.0;
-    return counts;
-}
-
-QString usrDices::ToString() const
-{
-    QStringList parts;
-    for (const DiceRecord& d : dice_)
-        parts << QString::number(d.value) << QString::number(d.backColor);
-    return parts.join(QLatin1Char(','));
 }
 
 void usrDices::DrawAll()
 {
     picture_.fill(modColors::toQColor(modColors::vbButtonFace, palette()));
     QPainter p(&picture_);
-    for (int i = 0; i < dice_.size(); ++i) {
-        const DiceRecord& d = dice_[i];
+    const clsDices& m = *model();
+    const int width = m.DiceWidth(), height = m.DiceHeight(), space = m.DiceSpace();
+    for (int i = 0; m.IsDice(i); ++i) {
         double pointSpace = 0;
-        DrawDice(p, diceSpace_ + i * (diceWidth_ + diceSpace_), diceSpace_, diceWidth_, diceHeight_, d.value,
-                 pointSpace, d.backColor, d.circleColor, d.circleBorder, d.borderColor);
+        DrawDice(p, space + i * (width + space), space, width, height, m.DiceValue(i), pointSpace,
+                 m.DiceBackColor(i), m.DiceCircleColor(i), m.DiceCircleBorder(i), m.DiceBorderColor(i));
     }
     p.end();
     update();
@@ -148,35 +112,45 @@ void usrDices::DrawDice(QPainter& Control, double x, double y, double Width, dou
 void usrDices::DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number,
                         double PointSpace, int Background, int CircleColor, int CircleBorder, int BorderColor)
 {
-    auto* target = qobject_cast<usrDices*>(Control);
-    if (!target)
-        return;
-    QPainter p(&target->picture_);
+    if (auto* target = qobject_cast<usrDices*>(Control))
+        target->drawOnPicture(x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
+                              BorderColor);
+    else if (auto* dice = qobject_cast<clsDices*>(Control))
+        dice->DrawDice(Control, x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
+                       BorderColor);
+}
+
+void usrDices::drawOnPicture(double x, double y, double Width, double Height, int Number, double PointSpace,
+                             int Background, int CircleColor, int CircleBorder, int BorderColor)
+{
+    QPainter p(&picture_);
     DrawDice(p, x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder, BorderColor);
     p.end();
-    target->update();
+    update();
 }
 
 void usrDices::ReadProperties(const clsPropertyBag& PropBag)
 {
-    setDiceCount(PropBag.ReadProperty(QStringLiteral("DiceCount"), 4).toInt());
-    diceWidth_ = PropBag.ReadProperty(QStringLiteral("DiceWidth"), 40).toInt();
-    diceHeight_ = PropBag.ReadProperty(QStringLiteral("DiceHeight"), 40).toInt();
-    diceSpace_ = PropBag.ReadProperty(QStringLiteral("DiceSpace"), 8).toInt();
-    diceStartValue_ = PropBag.ReadProperty(QStringLiteral("DiceStartValue"), 3).toInt();
-    diceResetValue_ = PropBag.ReadProperty(QStringLiteral("DiceResetValue"), true).toBool();
+    clsDices& m = *model();
+    m.setDiceCount(PropBag.ReadProperty(QStringLiteral("DiceCount"), 4).toInt());
+    m.setDiceWidth(PropBag.ReadProperty(QStringLiteral("DiceWidth"), 40).toInt());
+    m.setDiceHeight(PropBag.ReadProperty(QStringLiteral("DiceHeight"), 40).toInt());
+    m.setDiceSpace(PropBag.ReadProperty(QStringLiteral("DiceSpace"), 8).toInt());
+    m.setDiceStartValue(PropBag.ReadProperty(QStringLiteral("DiceStartValue"), 3).toInt());
+    m.setDiceResetValue(PropBag.ReadProperty(QStringLiteral("DiceResetValue"), true).toBool());
     // The dice were drawn with the sizes of before; show them with the loaded ones.
     DrawAll();
 }
 
 void usrDices::WriteProperties(clsPropertyBag& PropBag) const
 {
-    PropBag.WriteProperty(QStringLiteral("DiceCount"), diceCount_);
-    PropBag.WriteProperty(QStringLiteral("DiceWidth"), diceWidth_);
-    PropBag.WriteProperty(QStringLiteral("DiceHeight"), diceHeight_);
-    PropBag.WriteProperty(QStringLiteral("DiceSpace"), diceSpace_);
-    PropBag.WriteProperty(QStringLiteral("DiceStartValue"), diceStartValue_);
-    PropBag.WriteProperty(QStringLiteral("DiceResetValue"), diceResetValue_);
+    const clsDices& m = *model();
+    PropBag.WriteProperty(QStringLiteral("DiceCount"), m.DiceCount());
+    PropBag.WriteProperty(QStringLiteral("DiceWidth"), m.DiceWidth());
+    PropBag.WriteProperty(QStringLiteral("DiceHeight"), m.DiceHeight());
+    PropBag.WriteProperty(QStringLiteral("DiceSpace"), m.DiceSpace());
+    PropBag.WriteProperty(QStringLiteral("DiceStartValue"), m.DiceStartValue());
+    PropBag.WriteProperty(QStringLiteral("DiceResetValue"), m.DiceResetValue());
 }
 
 // The picture covers the whole control; a larger control keeps what was drawn.
@@ -212,11 +186,13 @@ void usrDices::resizeEvent(QResizeEvent* event)
 void usrDices::mousePressEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    if (at.y() < diceSpace_ || at.y() > height() - diceSpace_)
+    const clsDices& m = *model();
+    const int space = m.DiceSpace(), width = m.DiceWidth();
+    if (at.y() < space || at.y() > height() - space)
         return;
-    for (int k = 0; k <= diceCount_; ++k) {
-        const double left = diceSpace_ + double(k) * (diceWidth_ + diceSpace_);
-        if (left <= at.x() && at.x() <= left + diceWidth_) {
+    for (int k = 0; k <= m.DiceCount(); ++k) {
+        const double left = space + double(k) * (width + space);
+        if (left <= at.x() && at.x() <= left + width) {
             emit DiceClick(k);
             return;
         }

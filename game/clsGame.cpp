@@ -134,12 +134,12 @@ void clsGame::NewGame()
     reportedErrors_.clear();
 
     dataBase_->ClearLines();
-    if (board_)
-        board_->setIgnoreDrawing(true);
+    // One drawing at the end, and the board takes the new sheet's size.
+    usrBoard::QuietDrawing quiet(board_, usrBoard::QuietDrawing::End::Lift, true);
 
     const int players = players_->PlayerCount();
     const int header = dataBase_->AddLine(-1, 0);
-    dataBase_->AddCell(header, -1, 0, QStringLiteral("Type:"), 8, 73);
+    dataBase_->AddCell(header, -1, 0, clsDatabase::HeaderLabel(), 8, 73);
     for (int p = 0; p < players; ++p)
         dataBase_->AddCell(header, -1, 0, players_->PlayerName(QVariant(p)), 0, 40);
 
@@ -147,9 +147,9 @@ void clsGame::NewGame()
         for (int i = 0; i < types_->GameCount(); ++i)
             if (types_->GameRegion(QVariant(i)) == region)
                 addLabelledLine(types_->GameName(QVariant(i)) + QLatin1Char(':'), players);
-        addLabelledLine(QStringLiteral("Sum:"), players);
+        addLabelledLine(clsDatabase::SumLabel(), players);
         if (region == 0) {
-            addLabelledLine(QStringLiteral("Bonus:"), players);
+            addLabelledLine(clsDatabase::BonusLabel(), players);
             const int spacer = dataBase_->AddLine(-1, 1);
             dataBase_->setLineSpace(spacer, 8);
         }
@@ -159,13 +159,6 @@ void clsGame::NewGame()
     NextPlayer();
 
     Script()->Execute(types_->GameCode(QStringLiteral("Initialize")), QVariant(QString()));
-
-    if (board_) {
-        board_->setIgnoreDrawing(false);
-        board_->setAutoResize(true);
-        board_->DrawAll();
-        board_->setAutoResize(false);
-    }
 }
 
 void clsGame::NextPlayer()

@@ -15,9 +15,9 @@
 #include <QVariant>
 
 #include "controls/usrBoard.h"
-#include "controls/usrDices.h"
 #include "model/clsDatabase.h"
 #include "model/clsDatabaseHost.h"
+#include "model/clsDices.h"
 #include "model/clsPlayers.h"
 #include "rules/clsLanguage.h"
 #include "rules/clsScript.h"
@@ -49,13 +49,14 @@ public:
     // Locale information for scripts, made on first use.
     Q_INVOKABLE clsLocalInfo* LocalInfo();
     // The score sheet, the board and the dice: the main window's, handed over
-    // before every game. The sheet analyses through this game once handed over.
+    // before every game (a game without a window is handed a sheet and dice
+    // and no board). The sheet analyses through this game once handed over.
     Q_INVOKABLE clsDatabase* DataBase() const { return dataBase_; }
     Q_INVOKABLE void setDataBase(clsDatabase* value);
     Q_INVOKABLE usrBoard* Board() const { return board_; }
     Q_INVOKABLE void setBoard(usrBoard* value) { board_ = value; }
-    Q_INVOKABLE usrDices* Dices() const { return dices_; }
-    Q_INVOKABLE void setDices(usrDices* value) { dices_ = value; }
+    Q_INVOKABLE clsDices* Dices() const { return dices_; }
+    Q_INVOKABLE void setDices(clsDices* value) { dices_ = value; }
     Q_INVOKABLE clsPlayers* Players() const { return players_; }
 
     // Builds the score sheet for the roster and the game type, opens the
@@ -117,7 +118,7 @@ private:
     QPointer<clsLocalInfo> localInfo_;
     QPointer<clsDatabase> dataBase_;
     QPointer<usrBoard> board_;
-    QPointer<usrDices> dices_;
+    QPointer<clsDices> dices_;
     clsPlayers* players_ = nullptr;
 
     QPointer<QObject> form_, net_;

@@ -1,26 +1,23 @@
 #pragma once
-// The board and the dice of a game without a window: the two controls as the
-// main window designs them (five dice, three throws a turn), never shown,
-// handed to a game the way the main window hands its own. The simulator, the
-// tests and the benchmarks play on it; the controls draw offscreen as usual.
+// The score sheet and the dice of a game without a window, as the main
+// window designs them (five dice, three throws a turn), handed to a game the
+// way the main window hands its own. The simulator, the tests and the
+// benchmarks play on it; no widget is made.
 
-#include "controls/usrBoard.h"
-#include "controls/usrDices.h"
+#include "model/clsDatabase.h"
+#include "model/clsDices.h"
 
 class clsGame;
 
 class clsTable {
 public:
-    clsTable();
-
-    // Hands the sheet, the board and the dice to Game (the sheet analyses
-    // through it) and sets the board as the main window does before a game.
+    // Hands the sheet and the dice to Game (the sheet analyses through it).
     void Attach(clsGame& Game);
 
-    usrBoard& board() { return board_; }
-    usrDices& dices() { return dices_; }
+    clsDatabase& sheet() { return sheet_; }
+    clsDices& dices() { return dices_; }
 
 private:
-    usrBoard board_;
-    usrDices dices_;
+    clsDatabase sheet_;
+    clsDices dices_;
 };

@@ -12,39 +12,11 @@ clsRandom& systemRandom()
     return random;
 }
 
-bool isTotalOrBonus(const QString& label)
-{
-    const QString l = label.toLower();
-    return l == QLatin1String("sum:") || l == QLatin1String("bonus:");
-}
-
 // The category's key: the label without its ":".
 QString categoryOf(const QString& label)
 {
     return label.left(label.size() - 1);
 }
-
-// Suspends the board's drawing for a run of cell changes and draws once at
-// the end, unless the drawing was suspended already.
-class QuietBoard {
-public:
-    explicit QuietBoard(usrBoard* board) : board_(board), was_(board && board->IgnoreDrawing())
-    {
-        if (board_)
-            board_->setIgnoreDrawing(true);
-    }
-    ~QuietBoard()
-    {
-        if (board_ && !was_) {
-            board_->setIgnoreDrawing(false);
-            board_->DrawAll();
-        }
-    }
-
-private:
-    QPointer<usrBoard> board_;
-    bool was_;
-};
 
 } // namespace
 
@@ -117,10 +89,10 @@ bool clsTurn::Throw()
     players->setJustChanged(false);
     game->Dices()->ResetDices(HeldColor);
     for (int j = 0;; ++j) {
-        usrDices* dice = game->Dices();
+        clsDices* dice = game->Dices();
         if (!dice || j > dice->DiceCount())
             break;
-        if (dice->DiceBackColor(j) != FreeColor)
+        if (!dice->IsFree(j))
             continue;
         const int values = random().Between(1, 11);
         if (!pause_) {
@@ -138,7 +110,7 @@ bool clsTurn::Throw()
             if (!sameTurn())
                 return false;
             dice = game->Dices();
-            if (!dice || !dice->IsDice(j) || dice->DiceBackColor(j) != FreeColor)
+            if (!dice || !dice->IsDice(j) || !dice->IsFree(j))
                 break;
         }
     }
@@ -154,19 +126,19 @@ void clsTurn::ShowPreviews()
 {
     const int c = column();
     clsDatabase* sheet = game_ ? game_->DataBase() : nullptr;
-    usrDices* dice = game_ ? game_->Dices() : nullptr;
+    clsDices* dice = game_ ? game_->Dices() : nullptr;
     if (c < 1 || !sheet || !dice)
         return;
-    const QVariantList diceArray = dice->DiceArray();
-    QuietBoard quiet(game_->Board());
+    const DiceCounts counts = dice->Counts();
+    usrBoard::QuietDrawing quiet(game_->Board());
     for (int i = 0; i < sheet->LineCount(); ++i) {
         if (sheet->LineType(i) != 0 || !sheet->IsCell(i, c))
             continue;
         const bool open = sheet->CellText(i, c).isEmpty() || sheet->CellForeColor(i, c) != QLatin1String("0");
         const QString label = sheet->CellText(i, 0);
-        if (!open || isTotalOrBonus(label))
+        if (!open || clsDatabase::IsSumOrBonus(label))
             continue;
-        const int value = game_->Types()->CalulateValue(categoryOf(label), diceArray);
+        const int value = game_->Types()->CalulateValue(categoryOf(label), counts);
         // The code may have changed the sheet or ended the turn.
         if (!game_ || column() != c || !sheet->IsCell(i, c))
             return;
@@ -181,7 +153,7 @@ void clsTurn::ClearPreviews()
     clsDatabase* sheet = game_ ? game_->DataBase() : nullptr;
     if (c < 1 || !sheet)
         return;
-    QuietBoard quiet(game_->Board());
+    usrBoard::QuietDrawing quiet(game_->Board());
     for (int i = 0; i < sheet->LineCount(); ++i) {
         if (sheet->LineType(i) != 0 || sheet->CellForeColor(i, c) == QLatin1String("0"))
             continue;
@@ -196,20 +168,20 @@ bool clsTurn::CellClicked(int LineIndex, int CellIndex)
     if (!game_)
         return false;
     clsDatabase* sheet = game_->DataBase();
-    usrDices* dice = game_->Dices();
+    clsDices* dice = game_->Dices();
     const int c = column();
     if (!sheet || !dice || c < 1 || LineIndex == 0 || !sheet->IsLine(LineIndex) || game_->Players()->JustChanged())
         return false;
     {
         // The cleared previews and the entry show in one drawing.
-        QuietBoard quiet(game_->Board());
+        usrBoard::QuietDrawing quiet(game_->Board());
         ClearPreviews();
         const QString label = sheet->CellText(LineIndex, 0);
-        if (sheet->LineType(LineIndex) != 0 || label.isEmpty() || isTotalOrBonus(label))
+        if (sheet->LineType(LineIndex) != 0 || label.isEmpty() || clsDatabase::IsSumOrBonus(label))
             return false;
         if (!sheet->IsCell(LineIndex, c) || !sheet->CellText(LineIndex, c).isEmpty())
             return false;
-        const int value = game_->Types()->CalulateValue(categoryOf(label), dice->DiceArray());
+        const int value = game_->Types()->CalulateValue(categoryOf(label), dice->Counts());
         if (!game_ || column() != c || !sheet->IsCell(LineIndex, c) || !sheet->CellText(LineIndex, c).isEmpty())
             return false;
         sheet->setCellText(LineIndex, c, QString::number(value));
@@ -222,31 +194,25 @@ bool clsTurn::CellClicked(int LineIndex, int CellIndex)
 
 void clsTurn::DiceClicked(int DiceIndex)
 {
-    usrDices* dice = game_ ? game_->Dices() : nullptr;
+    clsDices* dice = game_ ? game_->Dices() : nullptr;
     if (!dice || !dice->IsDice(DiceIndex))
         return;
-    dice->setDiceBackColor(DiceIndex, dice->DiceBackColor(DiceIndex) == FreeColor ? HeldColor : FreeColor);
+    dice->setHeld(DiceIndex, dice->IsFree(DiceIndex));
 }
 
 void clsTurn::TurnOpened()
 {
     if (!game_)
         return;
-    if (usrDices* dice = game_->Dices())
+    if (clsDices* dice = game_->Dices())
         dice->AllocateDices(dice->DiceCount());
     clsDatabase* sheet = game_->DataBase();
-    usrBoard* board = game_->Board();
     if (!sheet)
         return;
     const int current = game_->Players()->CurrentPlayer();
-    if (board)
-        board->setIgnoreDrawing(true);
+    // This also lifts the suspension of a sheet being built.
+    usrBoard::QuietDrawing quiet(game_->Board(), usrBoard::QuietDrawing::End::Lift);
     for (int i = 0; i < sheet->LineCount(); ++i)
         for (int p = 0; p < game_->Players()->PlayerCount(); ++p)
             sheet->setCellBackground(i, p + 1, p == current ? modColors::vbYellow : modColors::vbButtonFace);
-    // This also lifts the suspension of a sheet being built.
-    if (board) {
-        board->setIgnoreDrawing(false);
-        board->DrawAll();
-    }
 }

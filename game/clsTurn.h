@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+#include "model/clsDices.h"
+
 class clsGame;
 class clsRandom;
 
@@ -24,8 +26,8 @@ class clsTurn : public QObject {
     Q_OBJECT
 public:
     // The background of a free die and of a held one.
-    static constexpr int FreeColor = 16777215;
-    static constexpr int HeldColor = 65535;
+    static constexpr int FreeColor = clsDices::FreeColor;
+    static constexpr int HeldColor = clsDices::HeldColor;
     // The text colour of a preview and of an entered value.
     static constexpr int PreviewColor = 255;
     static constexpr int EntryColor = 0;

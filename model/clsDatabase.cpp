@@ -358,7 +358,7 @@ bool clsDatabase::RegionFilled(int Region) const
         return false;
     int first = 0, last = -1;
     if (Region == 0) {
-        const int s = FindCellInRow(0, QStringLiteral("Sum:"), 0, 1);
+        const int s = FindCellInRow(0, SumLabel(), 0, 1);
         if (s < 0)
             return false;
         first = 1;
@@ -391,7 +391,7 @@ int clsDatabase::AnalyzeDatabase()
     const bool upper = RegionFilled(0);
     const bool lower = RegionFilled(1);
     if (upper) {
-        const int s = FindCellInRow(0, QStringLiteral("Sum:"), 0, 1);
+        const int s = FindCellInRow(0, SumLabel(), 0, 1);
         const int upperSum = SumOfRegion(1, s - 1, currentColumn());
         setCellText(s, currentColumn(), QString::number(upperSum));
         clsDatabaseHost* game = host();
@@ -411,7 +411,7 @@ int clsDatabase::AnalyzeDatabase()
     if (upper && lower) {
         // From the upper sum down to the line above the total: the total cell
         // is empty on the first analysis, and must not count itself on a later one.
-        const int t = FindCellInRow(0, QStringLiteral("sum:"), 1, 1);
+        const int t = FindCellInRow(0, SumLabel(), 1, 1);
         const int total = SumOfRegion(t, LineCount() - 2, currentColumn());
         setCellText(LineCount() - 1, currentColumn(), QString::number(total));
         clsDatabaseHost* game = host();

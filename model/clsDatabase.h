@@ -103,6 +103,19 @@ public:
     // The decimal number a text begins with (leading blanks skipped), 0 when none.
     static double NumericValue(const QString& text);
 
+    // The labels of the lines the game builds around the categories: the
+    // header, each part's sum (the lower part's is the total) and the upper
+    // part's bonus. The analysis finds the sums by their label in any case.
+    static QString HeaderLabel() { return QStringLiteral("Type:"); }
+    static QString SumLabel() { return QStringLiteral("Sum:"); }
+    static QString BonusLabel() { return QStringLiteral("Bonus:"); }
+    // True for a sum or bonus label, in any case: such a line is filled by
+    // the analysis, never entered.
+    static bool IsSumOrBonus(const QString& label)
+    {
+        return label.compare(SumLabel(), Qt::CaseInsensitive) == 0 || label.compare(BonusLabel(), Qt::CaseInsensitive) == 0;
+    }
+
     // Direct read access for drawing; null outside the sheet.
     const LineRecord* line(int LineIndex) const { return IsLine(LineIndex) ? &lines_[LineIndex] : nullptr; }
     const CellRecord* cell(int LineIndex, int CellIndex) const;

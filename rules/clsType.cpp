@@ -180,6 +180,11 @@ int clsType::CalulateValue(const QVariant& Index, const QVariant& DiceArray)
     return CalulateValue(Index, dice);
 }
 
+int clsType::CalulateValue(const QVariant& Index, const DiceCounts& Dice)
+{
+    return CalulateValue(Index, clsVector::DiceArray(Dice));
+}
+
 int clsType::CalulateValue(const QVariant& Index, const vbs::Value& DiceArray)
 {
     clsVector vector;

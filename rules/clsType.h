@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "model/DiceCounts.h"
 #include "vbscript/Value.h"
 
 class clsScript;
@@ -75,6 +76,8 @@ public:
     // or any other list, which becomes a zero-based array.
     Q_INVOKABLE int CalulateValue(const QVariant& Index, const QVariant& DiceArray);
     int CalulateValue(const QVariant& Index, const vbs::Value& DiceArray);
+    // The game's own callers pass the dice as counted by the dice model.
+    int CalulateValue(const QVariant& Index, const DiceCounts& Dice);
 
     // Replaces the entries with the file's and sets FileName. A missing file
     // changes only FileName. A file that cannot be read, or that is cut short

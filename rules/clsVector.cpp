@@ -48,12 +48,12 @@ clsVector::~clsVector()
     }
 }
 
-vbs::Value clsVector::DiceArray(const int (&counts)[6])
+vbs::Value clsVector::DiceArray(const DiceCounts& counts)
 {
     auto a = std::make_shared<vbs::ArrayData>();
     a->dims.push_back(vbs::Dimension{1, 6});
-    for (int c : counts)
-        a->elems.push_back(c > 0 ? Value::double_(c) : Value());
+    for (int f = 1; f <= 6; ++f)
+        a->elems.push_back(counts[f] > 0 ? Value::double_(counts[f]) : Value());
     return Value::array(std::move(a));
 }
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "model/DiceCounts.h"
 #include "rules/clsBridge.h"
 #include "vbscript/Value.h"
 
@@ -27,8 +28,9 @@ public:
     explicit clsVector(QObject* parent = nullptr);
     ~clsVector() override;
 
-    // The dice array for counts of faces 1 to 6 (counts[0] is face 1): Doubles, Empty for 0.
-    static vbs::Value DiceArray(const int (&counts)[6]);
+    // The dice array scoring code receives: positions 1 to 6, each count as
+    // a Double, Empty where no die shows the face.
+    static vbs::Value DiceArray(const DiceCounts& counts);
 
     // The whole array (a copy), or the element at the position that Index reads as.
     Q_INVOKABLE vbs::Value Source() const;

@@ -21,10 +21,6 @@ public:
     // stuck before a winner (a game type without categories, say).
     bool PlayGame();
 
-    // The face to hold for dice showing these values: the most frequent, of
-    // equally frequent ones the higher; 0 when no die shows a face.
-    static int FaceToHold(const int* values, int count);
-
 private:
     void holdFace(int face);
 

@@ -104,7 +104,7 @@ void frmMain::InitializeControls()
         return;
     game_->setDataBase(board_->Lines());
     game_->setBoard(board_);
-    game_->setDices(dices_);
+    game_->setDices(dices_->model());
     board_->setVariableSize(false);
     board_->setCellFrame(3);
 }
@@ -130,8 +130,7 @@ void frmMain::FitSheet()
         columns << fit(sheet->CellText(0, cell), 40, 240);
 
     bool changed = false;
-    const bool wasIgnoring = board_->IgnoreDrawing();
-    board_->setIgnoreDrawing(true);
+    usrBoard::QuietDrawing quiet(board_, usrBoard::QuietDrawing::End::Restore, true);
     for (int line = 0; line < sheet->LineCount(); ++line) {
         if (sheet->LineType(line) != 0)
             continue;
@@ -143,12 +142,8 @@ void frmMain::FitSheet()
             }
         }
     }
-    board_->setIgnoreDrawing(wasIgnoring);
-    if (changed && !wasIgnoring) {
-        board_->setAutoResize(true);
-        board_->DrawAll();
-        board_->setAutoResize(false);
-    }
+    if (!changed)
+        quiet.skipDrawing();
 }
 
 // The button is usable when the turn's player may throw: he has the turn

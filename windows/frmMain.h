@@ -26,7 +26,7 @@ public:
     Q_INVOKABLE clsGame* Game() const { return game_; }
     void setGame(clsGame* game);
 
-    // Hands the board's sheet, the board and the dice to the game.
+    // Hands the board's sheet, the board and the dice control's dice to the game.
     Q_INVOKABLE void InitializeControls();
 
     // Widens the label column and the player columns of a new sheet where

@@ -25,18 +25,18 @@ void buildSheet(usrBoard& board, int players)
         return j;
     };
     const int header = db->AddLine(-1, 0);
-    db->AddCell(header, -1, 0, QStringLiteral("Type:"), 8, 73);
+    db->AddCell(header, -1, 0, clsDatabase::HeaderLabel(), 8, 73);
     for (int p = 0; p < players; ++p)
         db->AddCell(header, -1, 0, QStringLiteral("Player %1").arg(p + 1), 0, 40);
     QList<int> categories;
     for (const char* name : {"Ones", "Twos", "Threes", "Fours", "Fives", "Sixes"})
         categories << labelled(QString::fromLatin1(name) + QLatin1Char(':'));
-    labelled(QStringLiteral("Sum:"));
-    labelled(QStringLiteral("Bonus:"));
+    labelled(clsDatabase::SumLabel());
+    labelled(clsDatabase::BonusLabel());
     db->setLineSpace(db->AddLine(-1, 1), 8);
     for (const char* name : {"Three of a kind", "Four of a kind", "Full house", "Small straight", "Large straight", "Yahtzee", "Chance"})
         categories << labelled(QString::fromLatin1(name) + QLatin1Char(':'));
-    labelled(QStringLiteral("Sum:"));
+    labelled(clsDatabase::SumLabel());
     // Half the sheet filled in, a preview in red in the current column.
     for (int k = 0; k < categories.size(); ++k)
         for (int p = 0; p < players; ++p)

@@ -26,10 +26,7 @@ public:
 
 vbs::Value dice(std::initializer_list<int> faces)
 {
-    int counts[6] = {};
-    for (int f : faces)
-        ++counts[f - 1];
-    return clsVector::DiceArray(counts);
+    return clsVector::DiceArray(DiceCounts::Of(faces));
 }
 
 void previews(benchmark::State& state, const char* gameType, std::initializer_list<int> faces)

@@ -324,3 +324,36 @@ TEST(usrDicesProperties, LoadedSizesAreWhatIsDrawn)
     EXPECT_EQ(image.pixelColor(45, 10), modColors::toQColor(modColors::vbButtonFace));
     EXPECT_EQ(image.pixelColor(46, 10), QColor(0, 0, 0)); // die 2
 }
+
+// The control paints the dice model it is given: the game's code and scripts
+// change the model, the control follows; when the model goes, the control
+// goes back to dice of its own.
+TEST_F(Dice, PaintsTheModelItIsGiven)
+{
+    clsDices* model = new clsDices;
+    dice.setModel(model);
+    EXPECT_EQ(dice.model(), model);
+
+    model->setDiceValue(2, 6);
+    model->setHeld(2, true);
+    EXPECT_EQ(dice.DiceValue(2), 6);
+    // Die 2's face: yellow between the pips, from x 104.
+    EXPECT_EQ(at(shot(), 106, 30), qc(clsDices::HeldColor));
+
+    // A script's DrawDice through the model draws on the control that paints it.
+    model->DrawDice(model, 0, 0, 20, 20, 0, 0, 255);
+    EXPECT_EQ(at(shot(), 10, 10), qc(255));
+    // One through the control, onto the control, does the same.
+    dice.DrawDice(&dice, 0, 0, 20, 20, 0, 0, 65280);
+    EXPECT_EQ(at(shot(), 10, 10), qc(65280));
+
+    // Writes through the control reach the model.
+    dice.setDiceValue(0, 4);
+    EXPECT_EQ(model->DiceValue(0), 4);
+
+    delete model;
+    EXPECT_NE(dice.model(), nullptr);
+    EXPECT_EQ(dice.ToString(), QStringLiteral("0,16777215,0,16777215,0,16777215,0,16777215,0,16777215"));
+    dice.setDiceValue(0, 1);
+    EXPECT_EQ(dice.DiceValue(0), 1);
+}

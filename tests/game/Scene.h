@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <tuple>
 #include <vector>
 
+#include "controls/clsPropertyBag.h"
+#include "controls/usrBoard.h"
 #include "game/clsGame.h"
 #include "game/clsRandom.h"
 #include "game/clsTable.h"
@@ -49,6 +52,7 @@ struct Scene {
     clsTable table;
     ScriptedRandom random;
     clsTurn turn{&game, &random};
+    std::unique_ptr<usrBoard> board; // none unless attachBoard
 
     explicit Scene(const QStringList& players = {"Ann", "Bob"}, const std::vector<Entry>& entries = {},
                    uint64_t seed = 1)
@@ -62,8 +66,21 @@ struct Scene {
             game.Types()->AddType(region, name, code);
     }
 
+    // A board showing the table's sheet, set as the main window sets its
+    // own, for the tests of what the game does to the drawing.
+    usrBoard& attachBoard()
+    {
+        board = std::make_unique<usrBoard>();
+        board->ReadProperties(clsPropertyBag());
+        board->setVariableSize(false);
+        board->setCellFrame(3);
+        board->setLines(&table.sheet());
+        game.setBoard(board.get());
+        return *board;
+    }
+
     clsDatabase& sheet() { return *game.DataBase(); }
-    usrDices& dice() { return table.dices(); }
+    clsDices& dice() { return table.dices(); }
     clsPlayers& players() { return *game.Players(); }
 
     // Throws and then sets the dice to the given faces, as if they had fallen so.

@@ -25,9 +25,12 @@ TEST(clsGame, OwnsItsMembersAndMakesSomeOnFirstUse)
     EXPECT_EQ(g.Players()->Parent(), &g);
     EXPECT_EQ(g.Language()->Parent(), &g);
     EXPECT_EQ(g.DataBase()->Parent(), &g);
-    EXPECT_EQ(g.DataBase(), s.table.board().Lines());
-    EXPECT_EQ(g.Board(), &s.table.board());
+    EXPECT_EQ(g.DataBase(), &s.table.sheet());
+    EXPECT_EQ(g.Board(), nullptr); // a game without a window draws nothing
     EXPECT_EQ(g.Dices(), &s.table.dices());
+    const usrBoard& board = s.attachBoard();
+    EXPECT_EQ(g.Board(), &board);
+    EXPECT_EQ(board.Lines(), g.DataBase());
     EXPECT_EQ(g.Script(), g.Script());
     EXPECT_EQ(g.FileSystem(), g.FileSystem());
     EXPECT_EQ(g.LocalInfo(), g.LocalInfo());
@@ -87,6 +90,7 @@ TEST(clsGame, NewGameOpensTheFirstTurnRunsInitializeAndSizesTheBoard)
 {
     Scene s({"Ann", "Bob"}, simpleType());
     s.game.Types()->AddType(2, "Initialize", "Game.DataBase.CellText(0, 0) = \"Started\"");
+    usrBoard& board = s.attachBoard();
     s.players().setCurrentPlayer(1);
     s.game.NewGame();
 
@@ -95,10 +99,10 @@ TEST(clsGame, NewGameOpensTheFirstTurnRunsInitializeAndSizesTheBoard)
     EXPECT_EQ(s.players().PlayerThrows(), 3);
     EXPECT_EQ(s.sheet().CellText(0, 0), "Started");
     EXPECT_EQ(s.sheet().CellText(s.sheet().LineCount() - 1, 0), "Sum:");
-    EXPECT_FALSE(s.table.board().IgnoreDrawing());
-    EXPECT_FALSE(s.table.board().AutoResize());
+    EXPECT_FALSE(board.IgnoreDrawing());
+    EXPECT_FALSE(board.AutoResize());
     // Seven drawn lines of 17 pixels, the spacer's 8, and one.
-    EXPECT_EQ(s.table.board().height(), 7 * 17 + 8 + 1);
+    EXPECT_EQ(board.height(), 7 * 17 + 8 + 1);
 }
 
 TEST(clsGame, TurnsSkipDroppedOutPlayersAndWrapRound)
@@ -232,6 +236,7 @@ TEST(clsGame, WinnerIsTheHighestTotalAndTheEarlierOnTies)
 TEST(clsGame, ScriptsReachEveryMember)
 {
     Scene s({"Ann", "Bob"}, simpleType());
+    s.attachBoard();
     s.game.NewGame();
     struct {
         const char* code;
@@ -245,6 +250,9 @@ TEST(clsGame, ScriptsReachEveryMember)
         {"Value = Game.DataBase.CellText(6, 0)", "Chance:"},
         {"Value = Game.Board.CellHeight", "17"},
         {"Value = Game.Dices.DiceCount", "4"},
+        {"Game.Dices.DiceValue(1) = 5 : Game.Dices.DiceBackColor(1) = 65535 : Value = Game.Dices.ToString",
+         "0,16777215,5,65535,0,16777215,0,16777215,0,16777215"},
+        {"a = Game.Dices.DiceArray : Value = a(5) & \"/\" & IsEmpty(a(1))", "1/True"},
         {"Value = Game.Language.Constant(\"NoSuchKey\")", "NoSuchKey"},
         {"Value = Game.FileSystem.GetFileName(\"a/b.gtf\")", "b.gtf"},
         {"Value = Len(Game.LocalInfo.DecimalSeparator) >= 0", "True"},

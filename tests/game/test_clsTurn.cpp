@@ -12,7 +12,7 @@ namespace {
 constexpr int White = clsTurn::FreeColor;
 constexpr int Yellow = clsTurn::HeldColor;
 
-std::vector<int> faces(usrDices& dice)
+std::vector<int> faces(const clsDices& dice)
 {
     std::vector<int> v;
     for (int j = 0; j <= dice.DiceCount(); ++j)
@@ -25,6 +25,7 @@ std::vector<int> faces(usrDices& dice)
 TEST(clsTurn, OpeningATurnShowsBlankFreeDiceAndColoursTheColumn)
 {
     Scene s({"Ann", "Bob", "Cy"}, simpleType());
+    const usrBoard& board = s.attachBoard();
     s.game.NewGame();
     s.throwAs({3, 3, 3, 3, 3});
     s.turn.DiceClicked(0);
@@ -39,7 +40,7 @@ TEST(clsTurn, OpeningATurnShowsBlankFreeDiceAndColoursTheColumn)
         EXPECT_EQ(s.sheet().CellBackground(line, 2), modColors::vbYellow);
         EXPECT_EQ(s.sheet().CellBackground(line, 3), modColors::vbButtonFace);
     }
-    EXPECT_FALSE(s.table.board().IgnoreDrawing());
+    EXPECT_FALSE(board.IgnoreDrawing());
 }
 
 TEST(clsTurn, ThrowRollsTheFreeDiceAndShowsPreviews)

@@ -34,11 +34,7 @@ public:
 // The dice array of a throw; 0 is a blank die.
 inline vbs::Value diceOf(std::initializer_list<int> dice)
 {
-    int counts[6] = {};
-    for (int d : dice)
-        if (d >= 1 && d <= 6)
-            ++counts[d - 1];
-    return clsVector::DiceArray(counts);
+    return clsVector::DiceArray(DiceCounts::Of(dice));
 }
 
 // "Double 17", "Integer 2", "String \"a\"", "Empty": the type and the value, for exact checks.

@@ -252,7 +252,7 @@ TEST_F(MainWindow, ControlsSitWhereTheWindowIsDesigned)
     EXPECT_FALSE(main->Board()->VariableSize());
     EXPECT_EQ(main->Board()->CellFrame(), 3);
     EXPECT_EQ(game.DataBase(), main->Board()->Lines());
-    EXPECT_EQ(game.Dices(), main->Dices());
+    EXPECT_EQ(game.Dices(), main->Dices()->model());
 }
 
 } // namespace

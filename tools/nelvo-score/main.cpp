@@ -62,14 +62,13 @@ int main(int argc, char** argv)
 {
     if (argc != 7)
         return usage();
-    int counts[6] = {};
+    DiceCounts counts;
     for (int i = 2; i < 7; ++i) {
         bool ok = false;
         const int die = QString::fromLocal8Bit(argv[i]).toInt(&ok);
         if (!ok || die < 0 || die > 6)
             return usage();
-        if (die > 0)
-            ++counts[die - 1];
+        counts.add(die);
     }
 
     const QString file = QString::fromLocal8Bit(argv[1]);

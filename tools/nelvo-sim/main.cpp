@@ -1,5 +1,5 @@
 // nelvo-sim: plays whole local games without a screen, through the real game
-// object, board and dice, with a plain strategy (hold the most frequent face,
+// object, score sheet and dice, with a plain strategy (hold the most frequent face,
 // up to three throws, enter the highest preview).
 //
 //   nelvo-sim --type FILE.gtf [--players N] [--games G] [--seed S] [--quiet] [--save-throws]
@@ -10,12 +10,11 @@
 // totals, tab-separated. The same seed gives the same games; without one the
 // dice come from the system's entropy. Script errors go to standard error.
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "game/clsGame.h"
@@ -92,12 +91,11 @@ void print(const QString& text)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    // No window and no widget: the game plays on the sheet and dice models.
+    QCoreApplication app(argc, argv);
 
     Options o;
-    if (!parse(QApplication::arguments(), o))
+    if (!parse(QCoreApplication::arguments(), o))
         return usage();
     if (!QFileInfo(o.type).isFile()) {
         std::fprintf(stderr, "nelvo-sim: the game type file '%s' does not exist\n", o.type.toLocal8Bit().constData());
