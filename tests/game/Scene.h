@@ -20,6 +20,7 @@
 #include "game/clsTurn.h"
 #include "game/MessageSink.h"
 #include "RecordingSink.h"
+#include "SmallGameType.h"
 
 // The program's folder with the game types and language packs: NELVO_BIN_DIR,
 // else the bin folder beside the tests' own.
@@ -30,8 +31,6 @@ inline QString binDir()
         return env;
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bin");
 }
-
-using Entry = std::tuple<int, QString, QString>; // region, name, code
 
 // Draws scripted values first, then seeded ones.
 struct ScriptedRandom : clsRandom {
@@ -54,7 +53,7 @@ struct Scene {
     clsTurn turn{&game, &random};
     std::unique_ptr<usrBoard> board; // none unless attachBoard
 
-    explicit Scene(const QStringList& players = {"Ann", "Bob"}, const std::vector<Entry>& entries = {},
+    explicit Scene(const QStringList& players = {"Ann", "Bob"}, const TypeEntries& entries = {},
                    uint64_t seed = 1)
         : random(seed)
     {
@@ -94,16 +93,3 @@ struct Scene {
     // The line whose label is Label, or -1.
     int line(const QString& label) { return sheet().FindCellInRow(0, label, 0, 0); }
 };
-
-// A game type whose categories score simply: the upper ones count a face, the
-// lower one sums all dice; the bonus is 10 from an upper sum of 6.
-inline std::vector<Entry> simpleType()
-{
-    return {
-        {0, "Ones", "Value = Array.Source(1) * 1"},
-        {0, "Twos", "Value = Array.Source(2) * 2"},
-        {1, "Chance", "Value = Array.Summarize"},
-        {2, "BonusCondition", "Value = 6"},
-        {2, "BonusValue", "Value = 10"},
-    };
-}

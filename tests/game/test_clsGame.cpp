@@ -38,7 +38,7 @@ TEST(clsGame, OwnsItsMembersAndMakesSomeOnFirstUse)
 
 TEST(clsGame, SheetIsBuiltLineByLine)
 {
-    std::vector<Entry> entries;
+    TypeEntries entries;
     for (int i = 1; i <= 6; ++i)
         entries.push_back({0, QString("U%1").arg(i), ""});
     entries.push_back({2, "Initialize", ""});
@@ -88,7 +88,7 @@ TEST(clsGame, EmptyGameTypeGivesHeaderSumsBonusAndSpacer)
 
 TEST(clsGame, NewGameOpensTheFirstTurnRunsInitializeAndSizesTheBoard)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.game.Types()->AddType(2, "Initialize", "Game.DataBase.CellText(0, 0) = \"Started\"");
     usrBoard& board = s.attachBoard();
     s.players().setCurrentPlayer(1);
@@ -107,7 +107,7 @@ TEST(clsGame, NewGameOpensTheFirstTurnRunsInitializeAndSizesTheBoard)
 
 TEST(clsGame, TurnsSkipDroppedOutPlayersAndWrapRound)
 {
-    Scene s({"Ann", "Bob", "Cy"}, simpleType());
+    Scene s({"Ann", "Bob", "Cy"}, smallType());
     s.game.NewGame();
     s.players().setPlayerDisabled(QVariant(1), true);
     s.throwAs({1, 1, 2, 2, 3});
@@ -120,7 +120,7 @@ TEST(clsGame, TurnsSkipDroppedOutPlayersAndWrapRound)
 
 TEST(clsGame, EveryoneDroppedOutLeavesNoTurn)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     for (int p = 0; p < 2; ++p)
         s.players().setPlayerDisabled(QVariant(p), true);
     s.game.NewGame();
@@ -134,7 +134,7 @@ TEST(clsGame, EveryoneDroppedOutLeavesNoTurn)
 
 TEST(clsGame, SavedThrowsCarryIntoTheNextTurn)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.dice().setDiceResetValue(false);
     s.game.NewGame();
     s.throwAs({1, 1, 1, 1, 1});
@@ -146,7 +146,7 @@ TEST(clsGame, SavedThrowsCarryIntoTheNextTurn)
     EXPECT_EQ(s.players().CurrentPlayer(), 0);
     EXPECT_EQ(s.players().PlayerThrows(), 5);
 
-    Scene lost({"Ann", "Bob"}, simpleType());
+    Scene lost({"Ann", "Bob"}, smallType());
     lost.game.NewGame();
     lost.throwAs({1, 1, 1, 1, 1});
     lost.turn.CellClicked(lost.line("Ones:"), 1);
@@ -158,7 +158,7 @@ TEST(clsGame, SavedThrowsCarryIntoTheNextTurn)
 // Each player enters Ones, Twos and Chance; Ann earns the bonus, Bob doesn't.
 TEST(clsGame, AnalysisWritesSumsBonusTotalAndAnnouncesTheWinner)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     ASSERT_TRUE(s.game.Language()->LoadLanguagePack(binDir() + "/English.lpk"));
     s.game.NewGame();
     auto enter = [&](const char* label, std::vector<int> faces) {
@@ -235,7 +235,7 @@ TEST(clsGame, WinnerIsTheHighestTotalAndTheEarlierOnTies)
 
 TEST(clsGame, ScriptsReachEveryMember)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.attachBoard();
     s.game.NewGame();
     struct {
@@ -267,7 +267,7 @@ TEST(clsGame, ScriptsReachEveryMember)
 
 TEST(clsGame, ScriptErrorsReachThePlayerOnceAGame)
 {
-    std::vector<Entry> entries = simpleType();
+    TypeEntries entries = smallType();
     entries.push_back({1, "Broken", "Value = 1 / 0"});
     Scene s({"Ann", "Bob"}, entries);
     s.game.NewGame();

@@ -24,7 +24,7 @@ std::vector<int> faces(const clsDices& dice)
 
 TEST(clsTurn, OpeningATurnShowsBlankFreeDiceAndColoursTheColumn)
 {
-    Scene s({"Ann", "Bob", "Cy"}, simpleType());
+    Scene s({"Ann", "Bob", "Cy"}, smallType());
     const usrBoard& board = s.attachBoard();
     s.game.NewGame();
     s.throwAs({3, 3, 3, 3, 3});
@@ -45,7 +45,7 @@ TEST(clsTurn, OpeningATurnShowsBlankFreeDiceAndColoursTheColumn)
 
 TEST(clsTurn, ThrowRollsTheFreeDiceAndShowsPreviews)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.game.NewGame();
     s.sheet().setCellText(s.line("Twos:"), 1, "4"); // already entered
 
@@ -93,7 +93,7 @@ TEST(clsTurn, ThrowRollsTheFreeDiceAndShowsPreviews)
 // Each free die shows 1 to 11 values, one die after another; the last stays.
 TEST(clsTurn, EachFreeDieRollsItsOwnNumberOfValues)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.game.NewGame();
     s.turn.DiceClicked(2); // held before the first throw: stays blank
     // Die 0: 2 values, die 1: 1 value, die 3: 11 values, die 4: 3 values.
@@ -114,7 +114,7 @@ TEST(clsTurn, EachFreeDieRollsItsOwnNumberOfValues)
 
 TEST(clsTurn, CellClickEntersOnlyAfterAThrowAndOnlyOpenCategories)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.game.NewGame();
     const int ones = s.line("Ones:"), chance = s.line("Chance:");
 
@@ -167,7 +167,7 @@ TEST(clsTurn, DieClickTogglesHeldAndFree)
 // The window lets events run between die values; its handlers call in again.
 TEST(clsTurn, ThrowSurvivesHoldingADieWhileItRolls)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.game.NewGame();
     s.random.values = {3, 2, 4, 6}; // die 0 shows 2, then would show 4 and 6
     int pauses = 0;
@@ -185,7 +185,7 @@ TEST(clsTurn, ThrowSurvivesHoldingADieWhileItRolls)
 
 TEST(clsTurn, ThrowStopsWhenAScoreIsEnteredWhileTheDiceRoll)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.game.NewGame();
     const int chance = s.line("Chance:");
     int pauses = 0;
@@ -216,7 +216,7 @@ TEST(clsTurn, ThrowStopsWhenAScoreIsEnteredWhileTheDiceRoll)
 TEST(clsTurn, ThrowStopsWhenANewGameStartsOrTheTurnObjectGoesWhileTheDiceRoll)
 {
     {
-        Scene s({"Ann", "Bob"}, simpleType());
+        Scene s({"Ann", "Bob"}, smallType());
         s.game.NewGame();
         s.turn.setPause([&] { s.game.NewGame(); });
         EXPECT_FALSE(s.turn.Throw());
@@ -225,7 +225,7 @@ TEST(clsTurn, ThrowStopsWhenANewGameStartsOrTheTurnObjectGoesWhileTheDiceRoll)
         EXPECT_TRUE(s.players().JustChanged());
     }
     {
-        Scene s({"Ann", "Bob"}, simpleType());
+        Scene s({"Ann", "Bob"}, smallType());
         s.game.NewGame();
         auto* turn = new clsTurn(&s.game, &s.random);
         turn->setPause([&] { delete turn; });
@@ -236,7 +236,7 @@ TEST(clsTurn, ThrowStopsWhenANewGameStartsOrTheTurnObjectGoesWhileTheDiceRoll)
 
 TEST(clsTurn, PreviewsOfAFinishedColumnShowNothing)
 {
-    Scene s({"Ann", "Bob"}, simpleType());
+    Scene s({"Ann", "Bob"}, smallType());
     s.game.NewGame();
     for (int line : {1, 2, 6})
         s.sheet().setCellText(line, 1, "1");

@@ -21,6 +21,7 @@
 #include "rules/clsType.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayers.h"
+#include "SmallGameType.h"
 #include "WindowTestHelpers.h"
 
 namespace windowtest {
@@ -42,20 +43,6 @@ struct DiceScript : clsRandom {
         return f;
     }
 };
-
-using TypeEntries = std::vector<std::tuple<int, QString, QString>>;
-
-// Ones and Twos above, Chance below; a bonus of 10 from an upper sum of 6.
-inline TypeEntries smallType()
-{
-    return {
-        {0, "Ones", "Value = Array.Source(1) * 1"},
-        {0, "Twos", "Value = Array.Source(2) * 2"},
-        {1, "Chance", "Value = Array.Summarize"},
-        {2, "BonusCondition", "Value = 6"},
-        {2, "BonusValue", "Value = 10"},
-    };
-}
 
 inline void writeType(const QString& path, const TypeEntries& entries)
 {

@@ -182,7 +182,7 @@ TEST_F(MainWindow, TheWindowFollowsTheBoardForATallerSheet)
     EXPECT_GE(small.height(), main->ThrowButton()->geometry().bottom() + 8);
 
     // A second game with three players and many more categories.
-    windowtest::TypeEntries tall;
+    TypeEntries tall;
     for (int i = 1; i <= 14; ++i)
         tall.push_back({i <= 7 ? 0 : 1, QString("Cat%1").arg(i), "Value = 1"});
     windowtest::writeType(dir.filePath("Tall.gtf"), tall);
