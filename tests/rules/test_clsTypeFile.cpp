@@ -1,6 +1,7 @@
 // The game type file as bytes: layout, round trip, bad files, safe saving.
 #include <gtest/gtest.h>
 
+#include "TestErrors.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@
 #include "rules/clsTypeFile.h"
 #include "vbscript/Error.h"
 
-using testfiles::errorNumber;
+using testerrors::errorNumber;
 using testfiles::readAll;
 using testfiles::writeAll;
 
