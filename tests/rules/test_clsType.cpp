@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "TestErrors.h"
+#include "TestFiles.h"
 #include "fixtures.h"
 #include "rules/clsBridge.h"
 #include "rules/clsType.h"
@@ -15,6 +16,7 @@ using rulestest::describe;
 using rulestest::diceOf;
 using rulestest::GameStub;
 using testerrors::errorNumber;
+using testfiles::readAll;
 
 namespace {
 
@@ -31,12 +33,6 @@ void fill(clsType& t, const QStringList& entries)
     t.ClearGames();
     for (const QString& n : entries)
         t.AddType(1, n, QString());
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
