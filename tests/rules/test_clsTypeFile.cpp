@@ -32,9 +32,7 @@ TEST(clsTypeFile, LayoutToTheByte)
 
 TEST(clsTypeFile, RoundTripKeepsEveryByte)
 {
-    QByteArray allBytes;
-    for (int i = 0; i < 256; ++i)
-        allBytes.append(char(i));
+    const QByteArray allBytes = testfiles::everyByte();
     const QList<GameTypeEntry> entries{
         {0, "Ones", "' the ones\r\nValue = Array.Source(1)"},
         {2, "Initialize", ""},
