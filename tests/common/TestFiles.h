@@ -1,15 +1,11 @@
 #pragma once
-// Small file and error helpers shared by the tests.
+// Small file helpers shared by the tests.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
-#include <functional>
-
 #include <gtest/gtest.h>
-
-#include "vbscript/Error.h"
 
 namespace testfiles {
 
@@ -27,15 +23,13 @@ inline QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// The number of the error the call raises, or 0.
-inline int errorNumber(const std::function<void()>& call)
+// Every byte value once, 0 to 255: names and code that a round trip must keep as they are.
+inline QByteArray everyByte()
 {
-    try {
-        call();
-    } catch (const vbs::Error& e) {
-        return e.number();
-    }
-    return 0;
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
 }
 
 } // namespace testfiles

@@ -6,12 +6,24 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+namespace {
+
+// An empty variable names no folder, so it gets the default as an unset one does.
+void setFolder(const char* name, const char* folder)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        setenv(name, folder, 1);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("NELVO_BIN_DIR", NELVO_DEFAULT_BIN_DIR, 0);
-    setenv("NELVO_SOURCE_DIR", NELVO_DEFAULT_SOURCE_DIR, 0);
+    setFolder("NELVO_BIN_DIR", NELVO_DEFAULT_BIN_DIR);
+    setFolder("NELVO_SOURCE_DIR", NELVO_DEFAULT_SOURCE_DIR);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestErrors.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@
 #include "support/Text.h"
 #include "vbscript/Convert.h"
 
-using testfiles::errorNumber;
+using testerrors::errorNumber;
 using testfiles::writeAll;
 
 namespace {

@@ -11,12 +11,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "TestErrors.h"
 #include "fixtures.h"
 #include "rules/clsBridge.h"
 #include "rules/clsScript.h"
 #include "vbscript/Symbol.h"
 
 using rulestest::describe;
+using testerrors::errorNumber;
 using vbs::Invoke;
 using vbs::Value;
 
@@ -142,18 +144,6 @@ void let(const vbs::ObjectRef& o, const char* member, std::vector<Value> args)
     call(o, member, Invoke::Let, std::move(args));
 }
 
-int errorOf(const std::function<void()>& f, std::string* description = nullptr)
-{
-    try {
-        f();
-    } catch (const vbs::Error& e) {
-        if (description)
-            *description = e.description();
-        return e.number();
-    }
-    return 0;
-}
-
 Value L(int32_t v) { return Value::long_(v); }
 Value S(const char16_t* s) { return Value::string(std::u16string(s)); }
 
@@ -174,7 +164,7 @@ TEST(clsBridge, PropertiesWithAndWithoutIndex)
     EXPECT_EQ(describe(get(o, "PlayerName", {L(7)})), "String \"\"");
 
     std::string why;
-    EXPECT_EQ(errorOf([&] { let(o, "Label", {S(u"x")}); }, &why), 450);
+    EXPECT_EQ(errorNumber([&] { let(o, "Label", {S(u"x")}); }, &why), 450);
     EXPECT_NE(why.find("read-only"), std::string::npos) << why;
 }
 
@@ -185,8 +175,8 @@ TEST(clsBridge, OptionalArgumentsAndOverloads)
     EXPECT_EQ(describe(get(o, "Add", {L(1)})), "Long 111");
     EXPECT_EQ(describe(get(o, "Add", {L(1), L(2)})), "Long 103");
     EXPECT_EQ(describe(get(o, "Add", {L(1), L(2), L(3)})), "Long 6");
-    EXPECT_EQ(errorOf([&] { get(o, "Add"); }), 450);
-    EXPECT_EQ(errorOf([&] { get(o, "Add", {L(1), L(2), L(3), L(4)}); }), 450);
+    EXPECT_EQ(errorNumber([&] { get(o, "Add"); }), 450);
+    EXPECT_EQ(errorNumber([&] { get(o, "Add", {L(1), L(2), L(3), L(4)}); }), 450);
 
     EXPECT_EQ(describe(get(o, "Describe", {L(3)})), "String \"number\"");
     EXPECT_EQ(describe(get(o, "Describe", {S(u"3")})), "String \"text\"");
@@ -225,9 +215,9 @@ TEST(clsBridge, ArgumentsConvertAsScriptsConvert)
     }
     EXPECT_EQ(describe(get(o, "Small")), "Integer 7");
     EXPECT_EQ(describe(get(o, "Names")), "Array(0 To 2) String \"Ann\" String \"Bo\" String \"Cy\"");
-    EXPECT_EQ(errorOf([&] { get(o, "Add", {S(u"seven")}); }), 13);
-    EXPECT_EQ(errorOf([&] { get(o, "Sum", {L(1)}); }), 13);
-    EXPECT_EQ(errorOf([&] { get(o, "IsMe", {L(1)}); }), 424);
+    EXPECT_EQ(errorNumber([&] { get(o, "Add", {S(u"seven")}); }), 13);
+    EXPECT_EQ(errorNumber([&] { get(o, "Sum", {L(1)}); }), 13);
+    EXPECT_EQ(errorNumber([&] { get(o, "IsMe", {L(1)}); }), 424);
 }
 
 TEST(clsBridge, ObjectsInAndOut)
@@ -262,12 +252,12 @@ TEST(clsBridge, UnreachableMembersAreNotSupported)
     for (const char* member : {"deleteLater", "objectName", "Changed", "Hidden", "Missing"}) {
         SCOPED_TRACE(member);
         std::string why;
-        EXPECT_EQ(errorOf([&] { get(o, member); }, &why), 438);
+        EXPECT_EQ(errorNumber([&] { get(o, member); }, &why), 438);
         EXPECT_NE(why.find(member), std::string::npos) << why;
         EXPECT_FALSE(o->hasMember(vbs::intern(std::string_view(member))));
     }
     EXPECT_TRUE(o->hasMember(vbs::intern(std::string_view("playername"))));
-    EXPECT_EQ(errorOf([&] { o->invoke(vbs::Symbol{}, Invoke::Get, {}); }), 438); // no default member
+    EXPECT_EQ(errorNumber([&] { o->invoke(vbs::Symbol{}, Invoke::Get, {}); }), 438); // no default member
     std::vector<Value> items;
     EXPECT_FALSE(o->enumerate(items));
 }
@@ -289,7 +279,7 @@ TEST(clsBridge, ArgumentsOfAMemberWithoutThemIndexItsValue)
     auto o = clsBridge::wrap(&object);
     EXPECT_EQ(describe(get(o, "Plugins", {S(u"Stats")})), "String \"item Stats\"");
     EXPECT_EQ(describe(get(o, "Totals", {L(1)})), "Long 20");
-    EXPECT_EQ(errorOf([&] { get(o, "Totals", {L(3)}); }), 9);
+    EXPECT_EQ(errorNumber([&] { get(o, "Totals", {L(3)}); }), 9);
 }
 
 TEST(clsBridge, ErrorsOfMembersPassThroughUnchanged)
@@ -312,9 +302,9 @@ TEST(clsBridge, DestroyedObjectIsAnErrorNotACrash)
     auto o = clsBridge::wrap(sample);
     delete sample;
     std::string why;
-    EXPECT_EQ(errorOf([&] { get(o, "Number"); }, &why), 424);
+    EXPECT_EQ(errorNumber([&] { get(o, "Number"); }, &why), 424);
     EXPECT_NE(why.find("Sample"), std::string::npos) << why;
-    EXPECT_EQ(errorOf([&] { let(o, "Number", {L(1)}); }), 424);
+    EXPECT_EQ(errorNumber([&] { let(o, "Number", {L(1)}); }), 424);
     EXPECT_EQ(clsBridge::unwrap(Value::object(o)), nullptr);
     EXPECT_FALSE(o->hasMember(vbs::intern(std::string_view("Number"))));
 }
@@ -400,8 +390,8 @@ TEST(clsBridge, WindowsExposeTheirNamedControls)
     let(b, "ToolTipText", {S(u"Tip")});
     EXPECT_EQ(button->toolTip(), "Tip");
 
-    EXPECT_EQ(errorOf([&] { let(w, "Name", {S(u"x")}); }), 450);
-    EXPECT_EQ(errorOf([&] { get(w, "cmdMissing"); }), 438);
+    EXPECT_EQ(errorNumber([&] { let(w, "Name", {S(u"x")}); }), 450);
+    EXPECT_EQ(errorNumber([&] { get(w, "cmdMissing"); }), 438);
 }
 
 TEST(clsBridge, ScriptsReachObjectsThroughTheEngine)

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
+
+#include "TestFiles.h"
 
 #include "rules/clsLanguage.h"
 #include "rules/clsScript.h"
@@ -20,9 +21,7 @@ public:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir_.filePath(name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
+        testfiles::writeAll(path, bytes);
         return path;
     }
     QString path() const { return dir_.path(); }

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "TestErrors.h"
+#include "TestFiles.h"
 #include "fixtures.h"
 #include "rules/clsBridge.h"
 #include "rules/clsType.h"
@@ -13,6 +15,8 @@
 using rulestest::describe;
 using rulestest::diceOf;
 using rulestest::GameStub;
+using testerrors::errorNumber;
+using testfiles::readAll;
 
 namespace {
 
@@ -29,22 +33,6 @@ void fill(clsType& t, const QStringList& entries)
     t.ClearGames();
     for (const QString& n : entries)
         t.AddType(1, n, QString());
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vbs::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -195,7 +183,7 @@ TEST(clsType, BadFileKeepsTheEntriesAndRaises)
 
     clsType t;
     fill(t, {"Kept"});
-    EXPECT_EQ(errorOf([&] { t.LoadData(path); }), 62);
+    EXPECT_EQ(errorNumber([&] { t.LoadData(path); }), 62);
     EXPECT_EQ(names(t).join(' '), "Kept");
     EXPECT_EQ(t.FileName(), path);
 }
@@ -208,12 +196,12 @@ TEST(clsType, SaveRefusesTooLongTextsAndKeepsTheOldFile)
     t.AddType(1, "AB", "");
     t.SaveData(path);
     t.AddType(1, "Long", QString(70000, 'x'));
-    EXPECT_EQ(errorOf([&] { t.SaveData(path); }), 6);
+    EXPECT_EQ(errorNumber([&] { t.SaveData(path); }), 6);
     EXPECT_EQ(readAll(path), QByteArray::fromHex("0100000001000000020041420000"));
     // The limit is in bytes of the file, not in characters.
     clsType u;
     u.AddType(1, QString(40000, QChar(0xE9)), "");
-    EXPECT_EQ(errorOf([&] { u.SaveData(path); }), 6);
+    EXPECT_EQ(errorNumber([&] { u.SaveData(path); }), 6);
 }
 
 TEST(clsType, CalulateValueRunsTheEntrysCode)
@@ -277,10 +265,10 @@ TEST(clsType, CalulateValueNeedsAParentWithAScriptHost)
 {
     clsType t;
     t.AddType(1, "A", "Value = 1");
-    EXPECT_EQ(errorOf([&] { t.CalulateValue("A", diceOf({1})); }), 91);
+    EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
     QObject notAGame;
     t.setParentGame(&notAGame);
-    EXPECT_EQ(errorOf([&] { t.CalulateValue("A", diceOf({1})); }), 91);
+    EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
 }
 
 TEST(clsType, ScriptsEditGameTypes)

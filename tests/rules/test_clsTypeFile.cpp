@@ -1,6 +1,7 @@
 // The game type file as bytes: layout, round trip, bad files, safe saving.
 #include <gtest/gtest.h>
 
+#include "TestErrors.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@
 #include "rules/clsTypeFile.h"
 #include "vbscript/Error.h"
 
-using testfiles::errorNumber;
+using testerrors::errorNumber;
 using testfiles::readAll;
 using testfiles::writeAll;
 
@@ -31,9 +32,7 @@ TEST(clsTypeFile, LayoutToTheByte)
 
 TEST(clsTypeFile, RoundTripKeepsEveryByte)
 {
-    QByteArray allBytes;
-    for (int i = 0; i < 256; ++i)
-        allBytes.append(char(i));
+    const QByteArray allBytes = testfiles::everyByte();
     const QList<GameTypeEntry> entries{
         {0, "Ones", "' the ones\r\nValue = Array.Source(1)"},
         {2, "Initialize", ""},

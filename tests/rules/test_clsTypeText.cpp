@@ -1,6 +1,8 @@
 // The text form of game types: what authors write, and exact round trips.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include "rules/clsTypeText.h"
 #include "vbscript/Error.h"
 
@@ -41,9 +43,7 @@ TEST(clsTypeText, ReadsWhatAuthorsWrite)
 
 TEST(clsTypeText, FormatThenParseKeepsEveryByte)
 {
-    QByteArray allBytes;
-    for (int i = 0; i < 256; ++i)
-        allBytes.append(char(i));
+    const QByteArray allBytes = testfiles::everyByte();
     const QList<GameTypeEntry> cases{
         {0, "Ones", "Value = Array.Source(1) * 1"},
         {1, "Empty code", ""},

@@ -5,27 +5,17 @@
 #include <memory>
 #include <optional>
 
+#include "TestErrors.h"
 #include "fixtures.h"
 #include "rules/clsScript.h"
 #include "rules/clsVector.h"
 
 using rulestest::describe;
 using rulestest::diceOf;
+using testerrors::errorNumber;
 using vbs::Value;
 
 namespace {
-
-int errorOf(const std::function<void()>& f, std::string* description = nullptr)
-{
-    try {
-        f();
-    } catch (const vbs::Error& e) {
-        if (description)
-            *description = e.description();
-        return e.number();
-    }
-    return 0;
-}
 
 // The vector of the throw 2, 2, 3, 5, 5: empty, 2, 1, empty, 2, empty.
 struct Throw : ::testing::Test {
@@ -80,8 +70,8 @@ TEST_F(Throw, SourceByPosition)
 
     for (const Value& outside : {Value::long_(0), Value::long_(7), rulestest::str(u"none"), Value()}) {
         SCOPED_TRACE(describe(outside));
-        EXPECT_EQ(errorOf([&] { v.Source(outside); }), 9);
-        EXPECT_EQ(errorOf([&] { v.setSource(outside, Value::long_(1)); }), 9);
+        EXPECT_EQ(errorNumber([&] { v.Source(outside); }), 9);
+        EXPECT_EQ(errorNumber([&] { v.setSource(outside, Value::long_(1)); }), 9);
     }
     // The whole array is a copy: changing it changes nothing here.
     Value copy = v.Source();
@@ -103,11 +93,11 @@ TEST_F(Throw, Conditions)
 TEST_F(Throw, ConditionErrorsReachTheCaller)
 {
     std::string why;
-    EXPECT_EQ(errorOf([&] { v.Condition("x = 1\r\nValue = 1 / 0"); }, &why), 11);
+    EXPECT_EQ(errorNumber([&] { v.Condition("x = 1\r\nValue = 1 / 0"); }, &why), 11);
     EXPECT_NE(why.find("x = 1"), std::string::npos) << why;
     EXPECT_NE(why.find("line 2"), std::string::npos) << why;
-    EXPECT_EQ(errorOf([&] { v.Condition("Value = \"yes\""); }), 13); // no truth value
-    EXPECT_NE(errorOf([&] { v.Exclude("Value = (", 1); }), 0);
+    EXPECT_EQ(errorNumber([&] { v.Condition("Value = \"yes\""); }), 13); // no truth value
+    EXPECT_NE(errorNumber([&] { v.Exclude("Value = (", 1); }), 0);
 }
 
 TEST(clsVector, Correspond)
@@ -181,16 +171,16 @@ TEST_F(Throw, KeepNarrowsAndEmpties)
     EXPECT_EQ(v.Bounds(true), 2);
     EXPECT_EQ(v.Count(), 3);
     EXPECT_EQ(describe(v.Summarize()), "Double 7");
-    EXPECT_EQ(errorOf([&] { v.Keep(1, 3); }), 9);
-    EXPECT_EQ(errorOf([&] { v.Keep(3, 5); }), 9);
+    EXPECT_EQ(errorNumber([&] { v.Keep(1, 3); }), 9);
+    EXPECT_EQ(errorNumber([&] { v.Keep(3, 5); }), 9);
 
     v.Keep(4, 2);
     EXPECT_EQ(v.Count(), -1);
     EXPECT_EQ(v.Lowest(), -1);
     EXPECT_EQ(describe(v.Condition("Value = True")), "Empty");
     EXPECT_EQ(describe(v.Divide()), "Empty");
-    EXPECT_EQ(errorOf([&] { v.Bounds(true); }), 9);
-    EXPECT_EQ(errorOf([&] { v.Source(Value::long_(2)); }), 9);
+    EXPECT_EQ(errorNumber([&] { v.Bounds(true); }), 9);
+    EXPECT_EQ(errorNumber([&] { v.Source(Value::long_(2)); }), 9);
 }
 
 TEST(clsVector, LowestAndHighestSkipWhatIsNotAbove0)
@@ -215,7 +205,7 @@ TEST(clsVector, ArithmeticFollowsTheVariantRules)
     EXPECT_EQ(describe(v.Summarize()), "Long 90000");              // widens instead of overflowing
     v.setSource(zeroBased({Value(), Value::long_(2), rulestest::str(u"x"), Value::long_(0)}));
     EXPECT_EQ(describe(v.Divide()), "Double 0");   // Empty / 2; "x" fails and is skipped; 0 is skipped
-    EXPECT_EQ(errorOf([&] { v.Summarize(); }), 13); // "x" * 2
+    EXPECT_EQ(errorNumber([&] { v.Summarize(); }), 13); // "x" * 2
     v.setSource(zeroBased({Value::null(), Value::long_(2)}));
     EXPECT_EQ(describe(v.Summarize()), "Null");
 }
@@ -233,7 +223,7 @@ TEST(clsVector, WithoutAnArray)
     };
     for (size_t i = 0; i < operations.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(errorOf(operations[i]), 13);
+        EXPECT_EQ(errorNumber(operations[i]), 13);
     }
 }
 

@@ -4,19 +4,15 @@
 #include <QDir>
 #include <QMap>
 
+#include "TestFolders.h"
 #include "fixtures.h"
 #include "rules/clsType.h"
 
 using rulestest::diceOf;
 using rulestest::GameStub;
+using testfolders::binDir;
 
 namespace {
-
-QString binDir()
-{
-    const QByteArray dir = qgetenv("NELVO_BIN_DIR");
-    return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(NELVO_BIN_DIR_DEFAULT) : dir);
-}
 
 struct Shipped : ::testing::Test {
     GameStub game;

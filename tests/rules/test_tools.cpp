@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TestFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,20 +13,10 @@
 
 using testfiles::readAll;
 using testfiles::writeAll;
+using testfolders::binDir;
+using testfolders::sourceDir;
 
 namespace {
-
-QString binDir()
-{
-    const QByteArray dir = qgetenv("NELVO_BIN_DIR");
-    return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(NELVO_BIN_DIR_DEFAULT) : dir);
-}
-
-QString sourceDir()
-{
-    const QByteArray dir = qgetenv("NELVO_SOURCE_DIR");
-    return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(NELVO_SOURCE_DIR_DEFAULT) : dir);
-}
 
 struct Result {
     int status = -1;

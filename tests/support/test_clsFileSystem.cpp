@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestErrors.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -9,7 +10,7 @@
 #include "support/clsFileSystem.h"
 #include "support/Text.h"
 
-using testfiles::errorNumber;
+using testerrors::errorNumber;
 using testfiles::readAll;
 using testfiles::writeAll;
 

@@ -4,25 +4,16 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
+
+#include "TestErrors.h"
 
 #include "vbscript/Convert.h"
 #include "vbscript/Error.h"
 
 using namespace vbs;
+using testerrors::errorNumber;
 
 namespace {
-
-// The error number a call raises, 0 when it returns.
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 Value str(const char* s) { return Value::fromUtf8(s); }
 std::string utf8(const std::u16string& s) { return toUtf8(s); }
@@ -45,8 +36,8 @@ TEST(Convert, IntegerConversionsRoundAndCheckRange)
     EXPECT_EQ(toInteger(Value::double_(3.5)), 4);
     EXPECT_EQ(toInteger(Value::double_(-36.5)), -36);
     EXPECT_EQ(toInteger(Value::double_(-32768.5)), -32768);
-    EXPECT_EQ(errorOf([] { toInteger(Value::double_(32767.5)); }), 6);
-    EXPECT_EQ(errorOf([] { toInteger(Value::long_(40000)); }), 6);
+    EXPECT_EQ(errorNumber([] { toInteger(Value::double_(32767.5)); }), 6);
+    EXPECT_EQ(errorNumber([] { toInteger(Value::long_(40000)); }), 6);
     EXPECT_EQ(toInteger(Value::boolean(true)), -1);
     EXPECT_EQ(toInteger(Value()), 0);
     EXPECT_EQ(toInteger(str(" 12 ")), 12);
@@ -56,36 +47,36 @@ TEST(Convert, IntegerConversionsRoundAndCheckRange)
     EXPECT_EQ(toInteger(Value::currency(25001)), 3);
 
     EXPECT_EQ(toLong(Value::double_(2147483647.4)), 2147483647);
-    EXPECT_EQ(errorOf([] { toLong(Value::double_(2147483647.5)); }), 6);
+    EXPECT_EQ(errorNumber([] { toLong(Value::double_(2147483647.5)); }), 6);
     EXPECT_EQ(toLong(Value::double_(-2147483648.5)), -2147483647 - 1);
-    EXPECT_EQ(errorOf([] { toLong(Value::double_(NAN)); }), 6);
+    EXPECT_EQ(errorNumber([] { toLong(Value::double_(NAN)); }), 6);
 }
 
 TEST(Convert, ByteRange)
 {
     EXPECT_EQ(toByte(Value::boolean(true)), 255);
-    EXPECT_EQ(errorOf([] { toByte(Value::double_(255.5)); }), 6); // rounds to 256
+    EXPECT_EQ(errorNumber([] { toByte(Value::double_(255.5)); }), 6); // rounds to 256
     EXPECT_EQ(toByte(Value::double_(254.5)), 254);
     EXPECT_EQ(toByte(Value::double_(-0.5)), 0);
-    EXPECT_EQ(errorOf([] { toByte(Value::integer(-1)); }), 6);
+    EXPECT_EQ(errorNumber([] { toByte(Value::integer(-1)); }), 6);
 }
 
 TEST(Convert, NullEmptyAndNonNumericText)
 {
     const Value null = Value::null();
-    EXPECT_EQ(errorOf([&] { toInteger(null); }), 94);
-    EXPECT_EQ(errorOf([&] { toLong(null); }), 94);
-    EXPECT_EQ(errorOf([&] { toDouble(null); }), 94);
-    EXPECT_EQ(errorOf([&] { toString(null); }), 94);
-    EXPECT_EQ(errorOf([&] { toDate(null); }), 94);
-    EXPECT_EQ(errorOf([&] { toBoolean(null); }), 94);
-    EXPECT_EQ(errorOf([&] { toCurrency(null); }), 94);
+    EXPECT_EQ(errorNumber([&] { toInteger(null); }), 94);
+    EXPECT_EQ(errorNumber([&] { toLong(null); }), 94);
+    EXPECT_EQ(errorNumber([&] { toDouble(null); }), 94);
+    EXPECT_EQ(errorNumber([&] { toString(null); }), 94);
+    EXPECT_EQ(errorNumber([&] { toDate(null); }), 94);
+    EXPECT_EQ(errorNumber([&] { toBoolean(null); }), 94);
+    EXPECT_EQ(errorNumber([&] { toCurrency(null); }), 94);
 
     for (const char* bad : {"", " ", "0x10", "12abc", "TRUE", "#TRUE#", "1e", ".", "--1", "1 2"})
-        EXPECT_EQ(errorOf([&] { toDouble(str(bad)); }), 13) << bad;
-    EXPECT_EQ(errorOf([] { toInteger(str("")); }), 13);
-    EXPECT_EQ(errorOf([] { toDouble(Value::nothing()); }), 13);
-    EXPECT_EQ(errorOf([] { toString(Value::array(std::vector<Value>{})); }), 13);
+        EXPECT_EQ(errorNumber([&] { toDouble(str(bad)); }), 13) << bad;
+    EXPECT_EQ(errorNumber([] { toInteger(str("")); }), 13);
+    EXPECT_EQ(errorNumber([] { toDouble(Value::nothing()); }), 13);
+    EXPECT_EQ(errorNumber([] { toString(Value::array(std::vector<Value>{})); }), 13);
 
     EXPECT_EQ(toDouble(Value()), 0);
     EXPECT_EQ(toString(Value()), u"");
@@ -109,7 +100,7 @@ TEST(Convert, NumberParserForms)
     for (const char* bad : {"", "  ", "abc", "1.2.3", "(5", "5)", "&H", "&HG", "&O8", "$", "1e+", "e5", ",5", "- -5", "1 e3", "(-5)"})
         EXPECT_FALSE(parseNumber(fromUtf8(bad)).has_value()) << bad;
     EXPECT_TRUE(std::isinf(*parseNumber(u"1e400")));
-    EXPECT_EQ(errorOf([] { toDouble(str("1e400")); }), 6);
+    EXPECT_EQ(errorNumber([] { toDouble(str("1e400")); }), 6);
 }
 
 TEST(Convert, BooleanRules)
@@ -119,7 +110,7 @@ TEST(Convert, BooleanRules)
     for (const char* f : {"False", "fAlSe", "#FALSE#", "0", "0.0"})
         EXPECT_FALSE(toBoolean(str(f))) << f;
     for (const char* bad : {"", "yes", "no", "T"})
-        EXPECT_EQ(errorOf([&] { toBoolean(str(bad)); }), 13) << bad;
+        EXPECT_EQ(errorNumber([&] { toBoolean(str(bad)); }), 13) << bad;
     EXPECT_TRUE(toBoolean(Value::double_(0.0001)));
     EXPECT_FALSE(toBoolean(Value::currency(0)));
 }
@@ -164,7 +155,7 @@ TEST(Convert, CurrencyToTextAndBack)
     EXPECT_EQ(toCurrency(Value::double_(-0.03125)), -312);
     EXPECT_EQ(toCurrency(str("0.0001")), 1);
     EXPECT_EQ(toCurrency(Value::integer(-3)), -30000);
-    EXPECT_EQ(errorOf([] { toCurrency(Value::double_(1e15)); }), 6);
+    EXPECT_EQ(errorNumber([] { toCurrency(Value::double_(1e15)); }), 6);
     EXPECT_DOUBLE_EQ(toDouble(Value::currency(15000)), 1.5);
 }
 
@@ -191,12 +182,12 @@ TEST(Convert, ToNumericKeepsNumbersAndWidensText)
     EXPECT_EQ(d.asDouble(), 12);
     EXPECT_EQ(toNumeric(Value::currency(7)).type(), Type::Currency);
     EXPECT_TRUE(toNumeric(Value::null()).isNull());
-    EXPECT_EQ(errorOf([] { toNumeric(str("a")); }), 13);
+    EXPECT_EQ(errorNumber([] { toNumeric(str("a")); }), 13);
 }
 
 TEST(Convert, SingleRange)
 {
-    EXPECT_EQ(errorOf([] { toSingle(Value::double_(1e39)); }), 6);
+    EXPECT_EQ(errorNumber([] { toSingle(Value::double_(1e39)); }), 6);
     EXPECT_FLOAT_EQ(toSingle(str("0.01")), 0.01f);
 }
 
@@ -269,7 +260,7 @@ TEST(Convert, ToDateOfNumbersAndText)
     EXPECT_EQ(toDate(Value::integer(1)), 1);
     EXPECT_EQ(toDate(Value::boolean(true)), -1);
     EXPECT_EQ(toDate(str("1/1/2000")), 36526);
-    EXPECT_EQ(errorOf([] { toDate(str("")); }), 13);
-    EXPECT_EQ(errorOf([] { toDate(str("4")); }), 13);
-    EXPECT_EQ(errorOf([] { toDate(Value::double_(1e7)); }), 6);
+    EXPECT_EQ(errorNumber([] { toDate(str("")); }), 13);
+    EXPECT_EQ(errorNumber([] { toDate(str("4")); }), 13);
+    EXPECT_EQ(errorNumber([] { toDate(Value::double_(1e7)); }), 6);
 }

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
+
 namespace {
 
 struct Result {
@@ -60,11 +62,8 @@ TEST(NelvoScript, RunsAFileAndEchoes)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("score.vbs");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Function Value(Array)\r\n  Value = Array * 2\r\nEnd Function\r\n"
-            "Echo Value(21), \"\xc3\xa9t\xc3\xa9\"\r\nFor i = 1 To 2 : Echo i : Next\r\n");
-    f.close();
+    testfiles::writeAll(path, "Function Value(Array)\r\n  Value = Array * 2\r\nEnd Function\r\n"
+                              "Echo Value(21), \"\xc3\xa9t\xc3\xa9\"\r\nFor i = 1 To 2 : Echo i : Next\r\n");
     const Result r = runTool({path});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), "42 \xc3\xa9t\xc3\xa9\n1\n2\n");

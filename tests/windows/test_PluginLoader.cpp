@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include "game/PluginLoader.h"
 
 namespace {
@@ -31,12 +33,7 @@ struct PluginFolder : ::testing::Test {
     {
         ASSERT_TRUE(QFile::copy(library, dir.filePath(name))) << name.toStdString();
     }
-    void write(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    void write(const QString& name, const QByteArray& bytes) { testfiles::writeAll(dir.filePath(name), bytes); }
 };
 
 TEST_F(PluginFolder, LoadsEachSharedLibraryAsItsBaseNameDotPluginMain)

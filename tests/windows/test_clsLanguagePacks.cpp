@@ -12,18 +12,14 @@
 
 #include <memory>
 
+#include "TestFolders.h"
+
 #include "rules/clsLanguage.h"
 #include "windows/ctlListView.h"
 
 namespace {
 
-QString dataFolder()
-{
-    const QByteArray source = qgetenv("NELVO_SOURCE_DIR");
-    const QString root = source.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..")
-                                          : QString::fromLocal8Bit(source);
-    return QDir(root).filePath(QStringLiteral("data"));
-}
+QString dataFolder() { return QDir(testfolders::sourceDir()).filePath(QStringLiteral("data")); }
 
 const char* const Packs[] = {"English.lpk", "French.lpk", "German.lpk", "Italian.lpk", "Spanish.lpk"};
 

@@ -1,7 +1,6 @@
 // The game type editor on a temporary game type: the list, add, edit, delete,
 // Ok and Cancel, the error for a region that is not a number, and the layout
 // when the window is resized.
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +14,7 @@
 #include "windows/ctlListView.h"
 #include "windows/frmAdd.h"
 #include "windows/frmGameType.h"
+#include "TestFiles.h"
 #include "WindowTestHelpers.h"
 
 namespace {
@@ -60,11 +60,6 @@ struct Editor : ::testing::Test {
         for (int i = 0; i < editor->GameType()->GameCount(); ++i)
             n << editor->GameType()->GameName(i);
         return n;
-    }
-    QByteArray bytes(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Answers the entry dialog with these texts and Ok.
     void answerEntry(const QString& region, const QString& name, const QString& code,
@@ -193,7 +188,7 @@ TEST_F(Editor, EditWithoutASelectionOpensNoDialog)
 
 TEST_F(Editor, DeleteRemovesTheSelectedEntryAndCancelKeepsTheFile)
 {
-    const QByteArray before = bytes(file);
+    const QByteArray before = testfiles::readAll(file);
     select(2);
     QTest::keyClick(list(), Qt::Key_Delete);
     EXPECT_EQ(names(), QStringList({"A", "B", "D"}));
@@ -205,7 +200,7 @@ TEST_F(Editor, DeleteRemovesTheSelectedEntryAndCancelKeepsTheFile)
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(bytes(file), before);
+    EXPECT_EQ(testfiles::readAll(file), before);
 }
 
 TEST_F(Editor, DeleteWithNothingSelectedRemovesNothing)
