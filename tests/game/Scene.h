@@ -3,8 +3,6 @@
 // actions with a seeded generator, and a message sink that records instead
 // of showing.
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -21,16 +19,9 @@
 #include "game/MessageSink.h"
 #include "RecordingSink.h"
 #include "SmallGameType.h"
+#include "TestFolders.h"
 
-// The program's folder with the game types and language packs: NELVO_BIN_DIR,
-// else the bin folder beside the tests' own.
-inline QString binDir()
-{
-    const QString env = qEnvironmentVariable("NELVO_BIN_DIR");
-    if (!env.isEmpty())
-        return env;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bin");
-}
+using testfolders::binDir;
 
 // Draws scripted values first, then seeded ones.
 struct ScriptedRandom : clsRandom {
