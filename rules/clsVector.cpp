@@ -6,6 +6,7 @@
 
 #include "rules/clsScript.h"
 #include "rules/modVariantMath.h"
+#include "support/modKeys.h"
 #include "vbscript/Convert.h"
 #include "vbscript/Error.h"
 
@@ -81,7 +82,7 @@ int32_t clsVector::position(const Value& Index) const
         p = vbs::toDouble(v);
         break;
     default:
-        p = vm::val(vbs::toString(v));
+        p = modKeys::val(vbs::toString(v));
         break;
     }
     p = std::nearbyint(p);
