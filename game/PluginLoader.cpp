@@ -3,10 +3,29 @@
 #include <QDir>
 #include <QLibrary>
 #include <QMetaObject>
-#include <cmath>
 #include <cstdio>
 
 #include "support/clsFileSystem.h"
+#include "support/modKeys.h"
+
+namespace {
+
+// Every key is read as its Qt text: one that reads as a number is a 1-based
+// position, any other a name.
+constexpr modKeys::Rule PluginKeys{
+    .base = 1,
+    .texts = modKeys::Texts::CNumbers,
+    .empty = modKeys::Reading::Text,
+    .null = modKeys::Reading::Text,
+    .boolean = modKeys::Reading::Text,
+    .number = modKeys::Reading::Text,
+    .date = modKeys::Reading::Text,
+    .object = modKeys::Reading::Text,
+    .limit = INT32_MAX,
+    .outside = -1,
+};
+
+} // namespace
 
 PluginLoader::PluginLoader(QObject* parent) : QObject(parent) {}
 
@@ -75,13 +94,8 @@ void PluginLoader::Load(const QString& Folder, QObject* Game)
 
 QObject* PluginLoader::Item(const QVariant& Key) const
 {
-    bool number = false;
-    const double d = Key.toString().trimmed().toDouble(&number);
-    if (number) {
-        const int pos = int(std::nearbyint(d)) - 1;
-        return pos >= 0 && pos < items_.size() ? items_[pos].object.data() : nullptr;
-    }
-    const int i = find(Key.toString());
+    const int i = modKeys::indexIn(modKeys::read(Key, PluginKeys), items_.size(),
+                                   [this](const QString& name) { return find(name); });
     return i >= 0 ? items_[i].object.data() : nullptr;
 }
 

@@ -1,33 +1,34 @@
 #include "model/clsPlayers.h"
 
-#include <QLocale>
-#include <cmath>
-#include <limits>
+#include "support/modKeys.h"
 
 clsPlayers::clsPlayers(QObject* parent) : QObject(parent) {}
 
+namespace {
+
+// A text that reads as a number in the C locale (1,000 too) is an index,
+// True is -1, and Empty or Null stands for the current player.
+constexpr modKeys::Rule PlayerKeys{
+    .base = 0,
+    .texts = modKeys::Texts::CLocaleNumbers,
+    .empty = modKeys::Reading::Absent,
+    .null = modKeys::Reading::Absent,
+    .boolean = modKeys::Reading::Number,
+    .number = modKeys::Reading::Number,
+    .date = modKeys::Reading::None,
+    .object = modKeys::Reading::None,
+    .limit = INT32_MAX,
+    .outside = -1,
+};
+
+} // namespace
+
 int clsPlayers::indexOf(const QVariant& index) const
 {
-    if (!index.isValid() || index.isNull())
+    const modKeys::Key key = modKeys::read(index, PlayerKeys);
+    if (key.isAbsent())
         return IsPlayer(current_) ? current_ : -1;
-    double number = 0;
-    bool isNumber = false;
-    if (index.typeId() == QMetaType::QString) {
-        number = QLocale::c().toDouble(index.toString().trimmed(), &isNumber);
-        if (!isNumber)
-            return FindPlayer(index.toString());
-    } else if (index.typeId() == QMetaType::Bool) {
-        number = index.toBool() ? -1 : 0; // True is -1
-        isNumber = true;
-    } else {
-        number = index.toDouble(&isNumber);
-        if (!isNumber)
-            return -1;
-    }
-    if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<int>::max()))
-        return -1;
-    const int i = int(std::nearbyint(number)); // ties to even under the default rounding mode
-    return IsPlayer(i) ? i : -1;
+    return modKeys::indexIn(key, PlayerCount(), [this](const QString& name) { return FindPlayer(name); });
 }
 
 const clsPlayers::PlayerRecord* clsPlayers::at(const QVariant& index) const

@@ -1,11 +1,10 @@
 #include "rules/clsConstants.h"
 
-#include <cmath>
 #include <memory>
 
 #include "rules/clsLanguage.h"
 #include "support/Text.h"
-#include "vbscript/Convert.h"
+#include "support/modKeys.h"
 #include "vbscript/Error.h"
 
 clsConstants::clsConstants(clsLanguage* pack) : QObject(pack), pack_(pack) {}
@@ -15,24 +14,33 @@ int clsConstants::Count() const
     return pack_ ? int(pack_->ConstantKeys().size()) : 0;
 }
 
+namespace {
+
+// As a collection's keys: a text is always a key, even one that reads as a
+// number; any other value, a date too, is a 1-based position.
+constexpr modKeys::Rule ConstantKeys{
+    .base = 1,
+    .texts = modKeys::Texts::Names,
+    .empty = modKeys::Reading::Number,
+    .null = modKeys::Reading::None,
+    .boolean = modKeys::Reading::Number,
+    .number = modKeys::Reading::Number,
+    .date = modKeys::Reading::Number,
+    .object = modKeys::Reading::None,
+    .limit = INT32_MAX,
+    .outside = -1,
+};
+
+} // namespace
+
 vbs::Value clsConstants::Item(const vbs::Value& Key) const
 {
     const QStringList keys = pack_ ? pack_->ConstantKeys() : QStringList();
-    if (Key.isString()) {
-        const QString key = QString::fromStdU16String(Key.asString());
-        if (pack_ && pack_->HasConstant(key))
-            return pack_->ConstantValue(key);
-    } else if (!Key.isObject() && !Key.isArray() && !Key.isNull()) {
-        double n = 0;
-        try {
-            n = vbs::toDouble(Key);
-        } catch (const vbs::Error&) {
-            n = 0;
-        }
-        const double p = std::nearbyint(n);
-        if (p >= 1 && p <= double(keys.size()))
-            return pack_->ConstantValue(keys.at(int(p) - 1));
-    }
+    const modKeys::Key key = modKeys::read(Key, ConstantKeys);
+    if (key.isName() && pack_ && pack_->HasConstant(key.name))
+        return pack_->ConstantValue(key.name);
+    if (key.isPosition() && key.index >= 0 && key.index < keys.size())
+        return pack_->ConstantValue(keys.at(key.index));
     nelvo::raise(vbs::err::InvalidCall, QStringLiteral("clsLanguage.Constant"),
                  QStringLiteral("Invalid procedure call or argument: no language constant with this key"));
 }

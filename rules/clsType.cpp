@@ -4,8 +4,6 @@
 
 #include <QFileInfo>
 
-#include <cmath>
-#include <optional>
 
 #include "rules/clsBridge.h"
 #include "rules/clsScript.h"
@@ -13,23 +11,26 @@
 #include "rules/clsTypeFile.h"
 #include "rules/clsVector.h"
 #include "support/Text.h"
+#include "support/modKeys.h"
 #include "vbscript/Convert.h"
 #include "vbscript/Error.h"
 
 namespace {
 
-// The number a key reads as, if it reads as one (as IsNumeric decides).
-std::optional<double> keyNumber(const vbs::Value& key)
-{
-    switch (key.type()) {
-    case vbs::Type::Empty: return 0.0;
-    case vbs::Type::Boolean: case vbs::Type::Byte: case vbs::Type::Integer: case vbs::Type::Long:
-    case vbs::Type::Single: case vbs::Type::Double: case vbs::Type::Currency:
-        return vbs::toDouble(key);
-    case vbs::Type::String: return vbs::parseNumber(key.asString());
-    default: return std::nullopt;
-    }
-}
+// Entry keys: texts that IsNumeric takes are positions, and a date names the
+// entry its text spells.
+constexpr modKeys::Rule EntryKeys{
+    .base = 0,
+    .texts = modKeys::Texts::ScriptNumbers,
+    .empty = modKeys::Reading::Number,
+    .null = modKeys::Reading::None,
+    .boolean = modKeys::Reading::Number,
+    .number = modKeys::Reading::Number,
+    .date = modKeys::Reading::Name,
+    .object = modKeys::Reading::None,
+    .limit = INT32_MAX,
+    .outside = -1,
+};
 
 vbs::Value keyValue(const QVariant& Index)
 {
@@ -62,20 +63,10 @@ clsType::~clsType() = default;
 
 int clsType::ResolveIndex(const QVariant& Index) const
 {
-    const vbs::Value key = keyValue(Index);
-    if (const auto n = keyNumber(key)) {
-        const double p = std::nearbyint(*n); // ties to even
-        return std::isfinite(p) && std::fabs(p) <= 2147483647.0 ? int(p) : -1;
-    }
-    if (key.isString())
-        return FindType(QString::fromStdU16String(key.asString()));
-    if (key.isObject() || key.isArray() || key.isNull())
-        return -1;
-    try {
-        return FindType(QString::fromStdU16String(vbs::toString(key)));
-    } catch (const vbs::Error&) {
-        return -1;
-    }
+    const modKeys::Key key = modKeys::read(keyValue(Index), EntryKeys);
+    if (key.isPosition())
+        return key.index;
+    return key.isName() ? FindType(key.name) : -1;
 }
 
 int clsType::FindType(const QString& name) const
@@ -138,9 +129,8 @@ int clsType::AddType(int lngRegion, const QString& Name, const QString& Code, co
 {
     int position = GameCount();
     if (Index.isValid()) {
-        const vbs::Value key = keyValue(Index);
-        const auto n = keyNumber(key);
-        if (!n || *n >= 0)
+        const modKeys::Key key = modKeys::read(keyValue(Index), EntryKeys);
+        if (!key.isPosition() || key.number >= 0) // a negative number (or NaN) appends
             position = ResolveIndex(Index);
     }
     if (position < 0 || position > GameCount())

@@ -1,11 +1,11 @@
 #include "rules/clsVector.h"
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "rules/clsScript.h"
 #include "rules/modVariantMath.h"
+#include "support/modKeys.h"
 #include "vbscript/Convert.h"
 #include "vbscript/Error.h"
 
@@ -34,6 +34,21 @@ std::vector<std::unique_ptr<clsScript>>& spareHosts()
     return *spare;
 }
 constexpr size_t MaxSpareHosts = 8;
+
+// Every index is a position: a number as it is, anything else by the number
+// Val reads from its text. INT32_MAX stands for a position beyond any array.
+constexpr modKeys::Rule PositionKeys{
+    .base = 0,
+    .texts = modKeys::Texts::Val,
+    .empty = modKeys::Reading::Text,
+    .null = modKeys::Reading::Text,
+    .boolean = modKeys::Reading::Text,
+    .number = modKeys::Reading::Number,
+    .date = modKeys::Reading::Text,
+    .object = modKeys::Reading::Text,
+    .limit = INT32_MAX - 1,
+    .outside = INT32_MAX,
+};
 
 } // namespace
 
@@ -72,20 +87,7 @@ clsVector::Range clsVector::range(const char* operation) const
 
 int32_t clsVector::position(const Value& Index) const
 {
-    // The number that Index's text reads as, whole, ties to even.
-    const Value v = plain(Index);
-    double p = 0;
-    switch (v.type()) {
-    case vbs::Type::Byte: case vbs::Type::Integer: case vbs::Type::Long:
-    case vbs::Type::Single: case vbs::Type::Double: case vbs::Type::Currency:
-        p = vbs::toDouble(v);
-        break;
-    default:
-        p = vm::val(vbs::toString(v));
-        break;
-    }
-    p = std::nearbyint(p);
-    return std::fabs(p) < 2147483647.0 ? int32_t(p) : INT32_MAX;
+    return modKeys::read(plain(Index), PositionKeys).index;
 }
 
 const Value& clsVector::element(int32_t p) const

@@ -5,7 +5,6 @@
 // engine's own operators; objects count by their default member.
 
 #include <optional>
-#include <string_view>
 
 #include "vbscript/Value.h"
 
@@ -29,9 +28,5 @@ std::optional<int> compare(const vbs::Value& a, const vbs::Value& b);
 // v compared with the literal 0: Empty is 0, a numeric text is its number,
 // any other text is above it. Nothing for Null.
 std::optional<int> compareWithZero(const vbs::Value& v);
-
-// The number a text begins with, as Val reads it: blanks skipped, a sign,
-// digits with a point and an exponent, or &H / &O digits; 0 when none.
-double val(std::u16string_view text);
 
 } // namespace modVariantMath

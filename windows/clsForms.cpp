@@ -1,7 +1,27 @@
 #include "windows/clsForms.h"
 
 #include <QApplication>
-#include <cmath>
+
+#include "support/modKeys.h"
+
+namespace {
+
+// Every key is read as its Qt text: one that reads as a number is a 0-based
+// position, any other a window name.
+constexpr modKeys::Rule FormKeys{
+    .base = 0,
+    .texts = modKeys::Texts::CNumbers,
+    .empty = modKeys::Reading::Text,
+    .null = modKeys::Reading::Text,
+    .boolean = modKeys::Reading::Text,
+    .number = modKeys::Reading::Text,
+    .date = modKeys::Reading::Text,
+    .object = modKeys::Reading::Text,
+    .limit = INT32_MAX,
+    .outside = -1,
+};
+
+} // namespace
 
 clsForms::clsForms(QObject* parent) : QObject(parent) {}
 
@@ -30,16 +50,13 @@ int clsForms::Count() const { return int(forms().size()); }
 QObject* clsForms::Item(const QVariant& Key) const
 {
     const QList<QWidget*> list = forms();
-    bool number = false;
-    const double d = Key.toString().trimmed().toDouble(&number);
-    if (number) {
-        const int i = int(std::nearbyint(d));
-        return i >= 0 && i < list.size() ? list[i] : nullptr;
-    }
-    for (QWidget* w : list)
-        if (w->objectName().compare(Key.toString(), Qt::CaseInsensitive) == 0)
-            return w;
-    return nullptr;
+    const int i = modKeys::indexIn(modKeys::read(Key, FormKeys), list.size(), [&list](const QString& name) {
+        for (int j = 0; j < list.size(); ++j)
+            if (list[j]->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                return j;
+        return -1;
+    });
+    return i >= 0 ? list[i] : nullptr;
 }
 
 QVariantList clsForms::Items() const

@@ -74,6 +74,39 @@ TEST_F(Roster, AnIndexIsANumberANumericTextOrAName)
         EXPECT_EQ(players.PlayerName(c.index), QString::fromLatin1(c.name)) << c.index.toString().toStdString();
 }
 
+// Which keys read as numbers: texts as the C locale reads them, True as -1;
+// Null stands for no index, like an absent one.
+TEST(clsPlayersKeys, OddKeys)
+{
+    clsPlayers players;
+    for (const char* name : {"1,000", "&H1", "inf", "True", ""})
+        players.AddPlayer(QString::fromLatin1(name));
+    players.setCurrentPlayer(2);
+    QObject object;
+    const struct { QVariant index; const char* name; } cases[] = {
+        {QVariant(QStringLiteral("1,000")), ""},   // the position 1000
+        {QVariant(QStringLiteral("&H1")), "&H1"},  // not a number here: a name
+        {QVariant(QStringLiteral("inf")), ""},     // a number, but no position
+        {QVariant(QStringLiteral("1e0")), "&H1"},
+        {QVariant(true), ""},                      // -1, not the player named True
+        {QVariant(false), "1,000"},
+        {QVariant::fromValue(nullptr), "inf"},     // Null: the current player
+        {QVariant::fromValue<QObject*>(nullptr), "inf"},
+        {QVariant::fromValue<QObject*>(&object), ""},
+        {QVariant::fromValue(uchar(1)), "&H1"},
+        {QVariant(QByteArray("1")), "&H1"},
+        {QVariant(QVariantList{1}), ""},
+        {QVariant(-2147483648.0), ""},
+        {QVariant(qQNaN()), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(players.PlayerName(c.index), QString::fromLatin1(c.name)) << c.index.toString().toStdString();
+    // An empty text is the name of the player without one; a blank is no name.
+    players.setPlayerThrows(QStringLiteral(""), 4);
+    players.setPlayerThrows(QStringLiteral(" "), 5);
+    EXPECT_EQ(players.PlayerThrows(4), 4);
+}
+
 TEST_F(Roster, WritesOutsideTheRosterChangeNothingAndRaiseNothing)
 {
     players.setPlayerThrows(0, 3);

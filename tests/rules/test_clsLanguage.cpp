@@ -212,6 +212,17 @@ TEST(clsLanguage, ScriptsSeeTheConstantsAsACollection)
         {"On Error Resume Next: x = Array.Constant(\"nokey\"): Value = Err.Number", 0},
         {"On Error Resume Next: x = Array.Constant.Item(\"nokey\"): Value = Err.Number", 5},
         {"On Error Resume Next: x = Array.Constant.Item(4): Value = Err.Number", 5},
+        // A text is always a key, even one that reads as a number; anything
+        // else is a position, rounded with ties to even.
+        {"On Error Resume Next: x = Array.Constant.Item(\"2\"): Value = Err.Number", 5},
+        {"On Error Resume Next: x = Array.Constant.Item(\" throw\"): Value = Err.Number", 5},
+        {"Value = Array.Constant.Item(1.5) & Array.Constant.Item(2.5) & Array.Constant.Item(CCur(0.6))", QStringLiteral("wonwonThrow")},
+        {"Value = Array.Constant.Item(CDate(2))", QStringLiteral("won")}, // a date is its serial number
+        {"On Error Resume Next: x = Array.Constant.Item(True): Value = Err.Number", 5}, // -1
+        {"On Error Resume Next: x = Array.Constant.Item(Empty): Value = Err.Number", 5}, // 0
+        {"On Error Resume Next: x = Array.Constant.Item(Null): Value = Err.Number", 5},
+        {"On Error Resume Next: x = Array.Constant.Item(Array.Constant): Value = Err.Number", 5},
+        {"On Error Resume Next: x = Array.Constant.Item(1E+20): Value = Err.Number", 5},
     };
     for (const Case& c : cases) {
         const QVariant got = lang.script().Execute(QString::fromLatin1(c.code), QVariant::fromValue<QObject*>(&lang));

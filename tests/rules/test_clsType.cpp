@@ -1,6 +1,7 @@
 // Game types: entries by position or name, the file, and entry values.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +57,8 @@ TEST(clsType, AddTypeInsertsInFrontOfItsIndex)
         {QVariant(1.5), 2, "A B X C"},        // ties to even
         {QVariant(0.5), 0, "X A B C"},
         {QVariant(" 1 "), 1, "A X B C"},
+        {QVariant(-0.4), 3, "A B C X"},       // negative before rounding: appends
+        {QVariant(qQNaN()), 3, "A B C X"},    // a number that is not 0 or more appends too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index.toString().toStdString());
@@ -80,11 +83,21 @@ TEST(clsType, KeysArePositionsOrNames)
         {QVariant(3), 3},    {QVariant(2.5), 2}, {QVariant(3.5), 4}, {QVariant("2.5"), 2},
         {QVariant(true), -1}, {QVariant("none"), -1}, {QVariant(""), -1}, {QVariant(), 0},
         {QVariant(1e20), -1},
+        // Texts read as IsNumeric reads them; names are not trimmed.
+        {QVariant(" 3 "), 3}, {QVariant("&H3"), 3}, {QVariant("4e-1"), 0}, {QVariant("(1)"), -1},
+        {QVariant("1,000"), 1000}, {QVariant(" ones"), -1},
+        {QVariant(-2), -2}, {QVariant(2147483647.0), 2147483647}, {QVariant(-2147483648.0), -1},
+        {QVariant(qQNaN()), -1}, {QVariant(false), 0},
+        {QVariant::fromValue(nullptr), -1}, {QVariant::fromValue<QObject*>(&t), -1},
+        {QVariant(QVariantList{1}), -1},
+        {QVariant(QDate(1899, 12, 31)), -1}, // a date is a name: its text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toString().toStdString());
         EXPECT_EQ(t.ResolveIndex(c.key), c.position);
     }
+    t.setGameName(4, "12/31/1899");
+    EXPECT_EQ(t.ResolveIndex(QDate(1899, 12, 31)), 4);
     EXPECT_EQ(t.FindType("3"), 1);
     EXPECT_EQ(t.FindType("ones"), 0);
     EXPECT_EQ(t.FindType("Missing"), -1);

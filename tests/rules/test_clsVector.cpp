@@ -79,6 +79,46 @@ TEST_F(Throw, SourceByPosition)
     EXPECT_EQ(describe(v.Source(Value::long_(1))), "Empty");
 }
 
+// Every key is a position: a text is what Val reads from it, any other key
+// but a number is its text.
+TEST_F(Throw, AnyIndexReadsAsAPosition)
+{
+    struct Case {
+        Value index;
+        const char* element;
+    } cases[] = {
+        {rulestest::str(u"&H3"), "Double 1"},
+        {rulestest::str(u"5e0"), "Double 2"},
+        {rulestest::str(u"2,9"), "Double 2"}, // Val stops at the comma
+        {Value::currency(25000), "Double 2"}, // 2.5
+        {Value::date(3), "Empty"},            // "1/2/1900": 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.index));
+        EXPECT_EQ(describe(v.Source(c.index)), c.element);
+    }
+    struct Failure {
+        Value index;
+        int number;
+        const char* description;
+    } failures[] = {
+        {Value::boolean(true), 9, "position 0 of"}, // "True" reads 0
+        {rulestest::str(u"abc"), 9, "position 0 of"},
+        {Value::double_(1e20), 9, "position 2147483647 of"},
+        {Value::double_(-1e20), 9, "position 2147483647 of"},
+        {Value::double_(-2147483647.0), 9, "position 2147483647 of"},
+        {Value::double_(-2147483646.0), 9, "position -2147483646 of"},
+        {Value::null(), 94, ""},
+        {Value::array(std::vector<Value>{Value::long_(2)}), 13, ""},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(describe(f.index));
+        std::string description;
+        EXPECT_EQ(errorOf([&] { v.Source(f.index); }, &description), f.number);
+        EXPECT_NE(description.find(f.description), std::string::npos) << description;
+    }
+}
+
 TEST_F(Throw, Conditions)
 {
     EXPECT_EQ(describe(v.Condition("Value = Array >= 2")), "Integer 2");

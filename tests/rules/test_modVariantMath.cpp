@@ -61,16 +61,3 @@ TEST(modVariantMath, Comparisons)
     EXPECT_EQ(vm::compare(str(u"1"), Value::long_(5)), 1); // a text is above any number
     EXPECT_EQ(vm::compare(Value::null(), Value::long_(1)), std::nullopt);
 }
-
-TEST(modVariantMath, ValReadsTheNumberATextBeginsWith)
-{
-    struct Case {
-        const char16_t* text;
-        double value;
-    } cases[] = {
-        {u"3", 3}, {u" 2.5 ", 2.5}, {u"5 dice", 5}, {u"1 2", 12}, {u"-4", -4}, {u"1e2", 100},
-        {u"&H10", 16}, {u"&O17", 15}, {u"abc", 0}, {u"", 0}, {u".5", 0.5}, {u"1,000", 1}, {u"True", 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(vm::val(c.text), c.value) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
-}

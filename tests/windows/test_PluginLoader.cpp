@@ -56,6 +56,34 @@ TEST_F(PluginFolder, LoadsEachSharedLibraryAsItsBaseNameDotPluginMain)
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
 }
 
+// Item reads every key as its text: one that reads as a number is a 1-based
+// position, any other a name.
+TEST_F(PluginFolder, ItemReadsEachKeyAsItsText)
+{
+    put(AlphaLib, "Alpha.so");
+    put(BetaLib, "Beta.so");
+    loader.Load(dir.path(), &game);
+    ASSERT_EQ(loader.Names(), QStringList({"Alpha", "Beta"}));
+    QObject* alpha = loader.Item(1);
+    QObject* beta = loader.Item(2);
+    ASSERT_TRUE(alpha && beta);
+    QObject object;
+    const struct { QVariant key; QObject* item; } cases[] = {
+        {QVariant(" 2 "), beta},    {QVariant("1.5"), beta}, {QVariant(2.5), beta}, {QVariant("2e0"), beta},
+        {QVariant(0.5), nullptr},   {QVariant(-1), nullptr}, {QVariant(1e20), nullptr}, {QVariant("nan"), nullptr},
+        {QVariant("1,0"), nullptr}, {QVariant("&H1"), nullptr}, {QVariant(" alpha"), nullptr},
+        {QVariant(true), nullptr},  // the name "true"
+        {QVariant::fromValue(uchar(1)), nullptr}, // a byte's text is the character with its code
+        {QVariant::fromValue(uchar('2')), beta},
+        {QVariant(QChar('2')), beta},
+        {QVariant(QStringList{"beta"}), beta},
+        {QVariant(), nullptr},      {QVariant::fromValue(nullptr), nullptr},
+        {QVariant::fromValue<QObject*>(&object), nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(loader.Item(c.key), c.item) << c.key.toString().toStdString();
+}
+
 TEST_F(PluginFolder, TheFirstOfTwoEqualNamesWinsAndTheSecondIsSkipped)
 {
     put(AlphaLib, "First.so");
