@@ -114,7 +114,7 @@ TEST_F(Throw, AnyIndexReadsAsAPosition)
     for (const Failure& f : failures) {
         SCOPED_TRACE(describe(f.index));
         std::string description;
-        EXPECT_EQ(errorOf([&] { v.Source(f.index); }, &description), f.number);
+        EXPECT_EQ(errorNumber([&] { v.Source(f.index); }, &description), f.number);
         EXPECT_NE(description.find(f.description), std::string::npos) << description;
     }
 }
