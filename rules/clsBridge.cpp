@@ -17,7 +17,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <deque>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "support/Text.h"
@@ -357,6 +360,120 @@ std::shared_ptr<void> ownershipOf(QObject* object)
     return token;
 }
 
+// ---------------------------------------------------------------------------
+// The parts of a call: which member, then a read or a write of it.
+
+// The member Q_CLASSINFO("DefaultMember") names, for a script that takes the
+// object as a value.
+Symbol defaultMember(const QMetaObject* meta, const std::u16string& className)
+{
+    const int info = meta->indexOfClassInfo("DefaultMember");
+    if (info < 0)
+        fail(vbs::err::NoSuchMember, "the " + vbs::toUtf8(className) + " object has no default member");
+    return vbs::intern(std::string_view(meta->classInfo(info).value()));
+}
+
+// A name that is no member: a named control of a window, or another named
+// child. Without arguments a read gives the child; otherwise the call goes to
+// the child's default member.
+Value invokeNamedChild(QObject* object, Symbol member, Invoke kind, std::span<Value> args)
+{
+    QObject* child = findNamedChild(object, qstr(vbs::symbolName(member)));
+    if (!child)
+        vbs::raiseNoSuchMember(member);
+    if (args.empty() && kind != Invoke::Let && kind != Invoke::Set)
+        return clsBridge::wrapValue(child);
+    return clsBridge(child).invoke(Symbol{}, kind, args);
+}
+
+[[noreturn]] void failArgumentCount(Symbol member, std::ptrdiff_t given)
+{
+    fail(vbs::err::WrongArgumentCount, quoted(member) + " with " + std::to_string(given) + " argument(s)");
+}
+
+// The element of an array at the given subscripts, one per dimension;
+// nothing when the number of subscripts is not the array's.
+std::optional<Value> elementOf(const vbs::ArrayData& a, std::span<Value> subscripts)
+{
+    if (a.dims.size() != subscripts.size())
+        return std::nullopt;
+    size_t offset = 0, stride = 1;
+    for (size_t d = 0; d < subscripts.size(); ++d) {
+        const int32_t i = vbs::toLong(plainValue(subscripts[d]));
+        if (i < a.dims[d].lower || i > a.dims[d].upper())
+            throw vbs::Error(vbs::err::SubscriptOutOfRange);
+        offset += size_t(i - a.dims[d].lower) * stride;
+        stride *= size_t(a.dims[d].count);
+    }
+    return a.elems[offset];
+}
+
+// P(i) on a property, or on a method without arguments, whose value is an
+// object or an array: the object's default member with the arguments, or
+// the array's element (Plugins("x"), Totals(1)). Nothing when the member has
+// no such value.
+std::optional<Value> indexMemberValue(QObject* object, const MemberInfo& m, Invoke kind, std::span<Value> args)
+{
+    const QMetaObject* meta = object->metaObject();
+    Value whole;
+    if (m.property >= 0 && meta->property(m.property).isReadable()) {
+        whole = clsBridge::toValue(meta->property(m.property).read(object));
+    } else if (!args.empty()) {
+        const MethodInfo* plain = choose(m.getters, {});
+        if (!plain)
+            return std::nullopt;
+        whole = call(object, *plain, {});
+    } else {
+        return std::nullopt;
+    }
+    if (whole.isObject() && whole.asObject())
+        return whole.asObject()->invoke(Symbol{}, kind, args);
+    if (whole.isArray())
+        return elementOf(whole.asArray(), args);
+    return std::nullopt;
+}
+
+// A read or a call: the property, a method of the member's name taking the
+// arguments, a window property, or an index into the member's value.
+Value getMember(QObject* object, const MemberInfo& m, Symbol member, Invoke kind, std::span<Value> args)
+{
+    const QMetaObject* meta = object->metaObject();
+    if (args.empty() && m.property >= 0 && meta->property(m.property).isReadable())
+        return clsBridge::toValue(meta->property(m.property).read(object));
+    if (const MethodInfo* method = choose(m.getters, args))
+        return call(object, *method, args);
+    if (args.empty() && m.alias != Alias::None)
+        return aliasGet(static_cast<QWidget*>(object), m.alias, member);
+    if (std::optional<Value> item = indexMemberValue(object, m, kind, args))
+        return *item;
+    if (m.getters.empty() && m.property < 0 && m.alias == Alias::None)
+        fail(vbs::err::WrongArgumentCount, quoted(member) + " can only be written");
+    failArgumentCount(member, std::ptrdiff_t(args.size()));
+}
+
+// A write, the value last among the arguments: the property, a setter
+// taking the arguments, or a window property.
+Value letMember(QObject* object, const MemberInfo& m, Symbol member, std::span<Value> args)
+{
+    const QMetaObject* meta = object->metaObject();
+    if (args.size() == 1 && m.property >= 0 && meta->property(m.property).isWritable()) {
+        const QMetaProperty p = meta->property(m.property);
+        if (!p.write(object, clsBridge::toParameter(args[0], p.metaType())))
+            fail(vbs::err::TypeMismatch, "cannot set " + quoted(member));
+        return {};
+    }
+    if (const MethodInfo* method = choose(m.setters, args))
+        return call(object, *method, args);
+    if (args.size() == 1 && m.alias != Alias::None) {
+        aliasLet(static_cast<QWidget*>(object), m.alias, args[0], member);
+        return {};
+    }
+    const bool indexed = args.size() > 1;
+    if (!indexed && m.setters.empty() && (m.property >= 0 || !m.getters.empty()))
+        fail(vbs::err::WrongArgumentCount, quoted(member) + " is read-only");
+    failArgumentCount(member, std::ptrdiff_t(args.size()) - 1);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -413,85 +530,15 @@ vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs
 {
     const nelvo::ScriptCallScope scriptCall; // confines the file paths our objects take from scripts
     QObject* object = alive();
-    const QMetaObject* meta = object->metaObject();
     try {
-        if (!member) {
-            const int info = meta->indexOfClassInfo("DefaultMember");
-            if (info < 0)
-                fail(vbs::err::NoSuchMember, "the " + vbs::toUtf8(className_) + " object has no default member");
-            member = vbs::intern(std::string_view(meta->classInfo(info).value()));
-        }
-        const MemberInfo& m = lookup(meta, member);
-        const bool write = kind == Invoke::Let || kind == Invoke::Set;
-
-        if (!m.found()) {
-            // A named control of a window, or another named child.
-            if (QObject* child = findNamedChild(object, qstr(vbs::symbolName(member)))) {
-                if (args.empty() && !write)
-                    return wrapValue(child);
-                return clsBridge(child).invoke(Symbol{}, kind, args);
-            }
-            vbs::raiseNoSuchMember(member);
-        }
-
-        if (!write) {
-            if (args.empty() && m.property >= 0 && meta->property(m.property).isReadable())
-                return toValue(meta->property(m.property).read(object));
-            if (const MethodInfo* method = choose(m.getters, args))
-                return call(object, *method, args);
-            if (args.empty() && m.alias != Alias::None)
-                return aliasGet(static_cast<QWidget*>(object), m.alias, member);
-            // P(i) on a property or a method without arguments whose value
-            // is an array or an object: index that value (Plugins("x")).
-            Value whole;
-            bool haveWhole = false;
-            if (m.property >= 0 && meta->property(m.property).isReadable()) {
-                whole = toValue(meta->property(m.property).read(object));
-                haveWhole = true;
-            } else if (!args.empty()) {
-                if (const MethodInfo* plain = choose(m.getters, {})) {
-                    whole = call(object, *plain, {});
-                    haveWhole = true;
-                }
-            }
-            if (haveWhole) {
-                if (whole.isObject() && whole.asObject())
-                    return whole.asObject()->invoke(Symbol{}, kind, args);
-                if (whole.isArray() && whole.asArray().dims.size() == args.size()) {
-                    const vbs::ArrayData& a = whole.asArray();
-                    size_t offset = 0, stride = 1;
-                    for (size_t d = 0; d < args.size(); ++d) {
-                        const int32_t i = vbs::toLong(plainValue(args[d]));
-                        if (i < a.dims[d].lower || i > a.dims[d].upper())
-                            throw vbs::Error(vbs::err::SubscriptOutOfRange);
-                        offset += size_t(i - a.dims[d].lower) * stride;
-                        stride *= size_t(a.dims[d].count);
-                    }
-                    return a.elems[offset];
-                }
-            }
-        } else {
-            const std::span<vbs::Value> index = args.first(args.empty() ? 0 : args.size() - 1);
-            if (args.size() == 1 && m.property >= 0 && meta->property(m.property).isWritable()) {
-                const QMetaProperty p = meta->property(m.property);
-                const QVariant v = toParameter(args[0], p.metaType());
-                if (!p.write(object, v))
-                    fail(vbs::err::TypeMismatch, "cannot set " + quoted(member));
-                return {};
-            }
-            if (const MethodInfo* method = choose(m.setters, args))
-                return call(object, *method, args);
-            if (args.size() == 1 && m.alias != Alias::None) {
-                aliasLet(static_cast<QWidget*>(object), m.alias, args[0], member);
-                return {};
-            }
-            if (index.empty() && m.setters.empty() && (m.property >= 0 || !m.getters.empty()))
-                fail(vbs::err::WrongArgumentCount, quoted(member) + " is read-only");
-        }
-        if (!write && m.getters.empty() && m.property < 0 && m.alias == Alias::None)
-            fail(vbs::err::WrongArgumentCount, quoted(member) + " can only be written");
-        fail(vbs::err::WrongArgumentCount,
-             quoted(member) + " with " + std::to_string(write ? std::ptrdiff_t(args.size()) - 1 : std::ptrdiff_t(args.size())) + " argument(s)");
+        if (!member)
+            member = defaultMember(object->metaObject(), className_);
+        const MemberInfo& m = lookup(object->metaObject(), member);
+        if (!m.found())
+            return invokeNamedChild(object, member, kind, args);
+        if (kind == Invoke::Let || kind == Invoke::Set)
+            return letMember(object, m, member, args);
+        return getMember(object, m, member, kind, args);
     } catch (const vbs::Error&) {
         throw;
     } catch (const std::bad_alloc&) {
