@@ -17,7 +17,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <deque>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "support/Text.h"
@@ -36,10 +39,13 @@ const char* const ScriptOwned = "_nelvo_script_owned";
 QString qstr(const std::u16string& s) { return QString::fromStdU16String(s); }
 std::u16string u16(const QString& s) { return s.toStdU16String(); }
 
-[[noreturn]] void fail(int number, const QString& description)
+[[noreturn]] void fail(int number, const std::string& detail)
 {
-    throw vbs::Error(number, description.toStdString());
+    throw vbs::Error(number, vbs::errorText(number, detail));
 }
+
+std::string latin1(const char* name) { return QString::fromLatin1(name).toStdString(); }
+std::string quoted(Symbol member) { return "'" + vbs::toUtf8(vbs::symbolName(member)) + "'"; }
 
 // ---------------------------------------------------------------------------
 // Member lookup, cached per (class, name).
@@ -165,7 +171,7 @@ QObject* findNamedChild(QObject* root, const QString& name)
 // ---------------------------------------------------------------------------
 // Widget aliases.
 
-Value aliasGet(QWidget* w, Alias alias, const QString& name)
+Value aliasGet(QWidget* w, Alias alias, Symbol member)
 {
     switch (alias) {
     case Alias::Caption:
@@ -191,10 +197,10 @@ Value aliasGet(QWidget* w, Alias alias, const QString& name)
     case Alias::Name: return Value::string(u16(w->objectName()));
     case Alias::None: break;
     }
-    fail(vbs::err::NoSuchMember, QStringLiteral("Object doesn't support this property or method: '%1'").arg(name));
+    vbs::raiseNoSuchMember(member);
 }
 
-void aliasLet(QWidget* w, Alias alias, const Value& v, const QString& name)
+void aliasLet(QWidget* w, Alias alias, const Value& v, Symbol member)
 {
     auto text = [&] { return qstr(vbs::toString(v)); };
     switch (alias) {
@@ -219,10 +225,10 @@ void aliasLet(QWidget* w, Alias alias, const Value& v, const QString& name)
     case Alias::Height: return w->resize(w->width(), vbs::toLong(v));
     case Alias::ToolTipText: return w->setToolTip(text());
     case Alias::Name:
-        fail(vbs::err::WrongArgumentCount, QStringLiteral("The property '%1' is read-only").arg(name));
+        throw vbs::Error(vbs::err::WrongArgumentCount, "The property " + quoted(member) + " is read-only");
     case Alias::None: break;
     }
-    fail(vbs::err::NoSuchMember, QStringLiteral("Object doesn't support this property or method: '%1'").arg(name));
+    vbs::raiseNoSuchMember(member);
 }
 
 // ---------------------------------------------------------------------------
@@ -321,7 +327,7 @@ Value plainValue(const Value& v)
     if (!v.isObject())
         return v;
     if (v.isNothing())
-        fail(91, QStringLiteral("Object variable not set"));
+        throw vbs::Error(vbs::err::ObjectNotSet);
     return v.asObject()->invoke(Symbol{}, Invoke::Get, {});
 }
 
@@ -352,6 +358,120 @@ std::shared_ptr<void> ownershipOf(QObject* object)
     });
     map[object] = token;
     return token;
+}
+
+// ---------------------------------------------------------------------------
+// The parts of a call: which member, then a read or a write of it.
+
+// The member Q_CLASSINFO("DefaultMember") names, for a script that takes the
+// object as a value.
+Symbol defaultMember(const QMetaObject* meta, const std::u16string& className)
+{
+    const int info = meta->indexOfClassInfo("DefaultMember");
+    if (info < 0)
+        fail(vbs::err::NoSuchMember, "the " + vbs::toUtf8(className) + " object has no default member");
+    return vbs::intern(std::string_view(meta->classInfo(info).value()));
+}
+
+// A name that is no member: a named control of a window, or another named
+// child. Without arguments a read gives the child; otherwise the call goes to
+// the child's default member.
+Value invokeNamedChild(QObject* object, Symbol member, Invoke kind, std::span<Value> args)
+{
+    QObject* child = findNamedChild(object, qstr(vbs::symbolName(member)));
+    if (!child)
+        vbs::raiseNoSuchMember(member);
+    if (args.empty() && kind != Invoke::Let && kind != Invoke::Set)
+        return clsBridge::wrapValue(child);
+    return clsBridge(child).invoke(Symbol{}, kind, args);
+}
+
+[[noreturn]] void failArgumentCount(Symbol member, std::ptrdiff_t given)
+{
+    fail(vbs::err::WrongArgumentCount, quoted(member) + " with " + std::to_string(given) + " argument(s)");
+}
+
+// The element of an array at the given subscripts, one per dimension;
+// nothing when the number of subscripts is not the array's.
+std::optional<Value> elementOf(const vbs::ArrayData& a, std::span<Value> subscripts)
+{
+    if (a.dims.size() != subscripts.size())
+        return std::nullopt;
+    size_t offset = 0, stride = 1;
+    for (size_t d = 0; d < subscripts.size(); ++d) {
+        const int32_t i = vbs::toLong(plainValue(subscripts[d]));
+        if (i < a.dims[d].lower || i > a.dims[d].upper())
+            throw vbs::Error(vbs::err::SubscriptOutOfRange);
+        offset += size_t(i - a.dims[d].lower) * stride;
+        stride *= size_t(a.dims[d].count);
+    }
+    return a.elems[offset];
+}
+
+// P(i) on a property, or on a method without arguments, whose value is an
+// object or an array: the object's default member with the arguments, or
+// the array's element (Plugins("x"), Totals(1)). Nothing when the member has
+// no such value.
+std::optional<Value> indexMemberValue(QObject* object, const MemberInfo& m, Invoke kind, std::span<Value> args)
+{
+    const QMetaObject* meta = object->metaObject();
+    Value whole;
+    if (m.property >= 0 && meta->property(m.property).isReadable()) {
+        whole = clsBridge::toValue(meta->property(m.property).read(object));
+    } else if (!args.empty()) {
+        const MethodInfo* plain = choose(m.getters, {});
+        if (!plain)
+            return std::nullopt;
+        whole = call(object, *plain, {});
+    } else {
+        return std::nullopt;
+    }
+    if (whole.isObject() && whole.asObject())
+        return whole.asObject()->invoke(Symbol{}, kind, args);
+    if (whole.isArray())
+        return elementOf(whole.asArray(), args);
+    return std::nullopt;
+}
+
+// A read or a call: the property, a method of the member's name taking the
+// arguments, a window property, or an index into the member's value.
+Value getMember(QObject* object, const MemberInfo& m, Symbol member, Invoke kind, std::span<Value> args)
+{
+    const QMetaObject* meta = object->metaObject();
+    if (args.empty() && m.property >= 0 && meta->property(m.property).isReadable())
+        return clsBridge::toValue(meta->property(m.property).read(object));
+    if (const MethodInfo* method = choose(m.getters, args))
+        return call(object, *method, args);
+    if (args.empty() && m.alias != Alias::None)
+        return aliasGet(static_cast<QWidget*>(object), m.alias, member);
+    if (std::optional<Value> item = indexMemberValue(object, m, kind, args))
+        return *item;
+    if (m.getters.empty() && m.property < 0 && m.alias == Alias::None)
+        fail(vbs::err::WrongArgumentCount, quoted(member) + " can only be written");
+    failArgumentCount(member, std::ptrdiff_t(args.size()));
+}
+
+// A write, the value last among the arguments: the property, a setter
+// taking the arguments, or a window property.
+Value letMember(QObject* object, const MemberInfo& m, Symbol member, std::span<Value> args)
+{
+    const QMetaObject* meta = object->metaObject();
+    if (args.size() == 1 && m.property >= 0 && meta->property(m.property).isWritable()) {
+        const QMetaProperty p = meta->property(m.property);
+        if (!p.write(object, clsBridge::toParameter(args[0], p.metaType())))
+            fail(vbs::err::TypeMismatch, "cannot set " + quoted(member));
+        return {};
+    }
+    if (const MethodInfo* method = choose(m.setters, args))
+        return call(object, *method, args);
+    if (args.size() == 1 && m.alias != Alias::None) {
+        aliasLet(static_cast<QWidget*>(object), m.alias, args[0], member);
+        return {};
+    }
+    const bool indexed = args.size() > 1;
+    if (!indexed && m.setters.empty() && (m.property >= 0 || !m.getters.empty()))
+        fail(vbs::err::WrongArgumentCount, quoted(member) + " is read-only");
+    failArgumentCount(member, std::ptrdiff_t(args.size()) - 1);
 }
 
 } // namespace
@@ -402,8 +522,7 @@ std::u16string clsBridge::typeName() const
 QObject* clsBridge::alive() const
 {
     if (!object_)
-        fail(vbs::err::ObjectRequired,
-             QStringLiteral("Object required: the %1 object no longer exists").arg(qstr(className_)));
+        fail(vbs::err::ObjectRequired, "the " + vbs::toUtf8(className_) + " object no longer exists");
     return object_.data();
 }
 
@@ -411,97 +530,21 @@ vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs
 {
     const nelvo::ScriptCallScope scriptCall; // confines the file paths our objects take from scripts
     QObject* object = alive();
-    const QMetaObject* meta = object->metaObject();
     try {
-        if (!member) {
-            const int info = meta->indexOfClassInfo("DefaultMember");
-            if (info < 0)
-                fail(vbs::err::NoSuchMember,
-                     QStringLiteral("Object doesn't support this property or method: the %1 object has no default member")
-                         .arg(qstr(className_)));
-            member = vbs::intern(std::string_view(meta->classInfo(info).value()));
-        }
-        const MemberInfo& m = lookup(meta, member);
-        const auto name = [member] { return qstr(vbs::symbolName(member)); }; // for messages only
-        const bool write = kind == Invoke::Let || kind == Invoke::Set;
-
-        if (!m.found()) {
-            // A named control of a window, or another named child.
-            if (QObject* child = findNamedChild(object, name())) {
-                if (args.empty() && !write)
-                    return wrapValue(child);
-                return clsBridge(child).invoke(Symbol{}, kind, args);
-            }
-            fail(vbs::err::NoSuchMember, QStringLiteral("Object doesn't support this property or method: '%1'").arg(name()));
-        }
-
-        if (!write) {
-            if (args.empty() && m.property >= 0 && meta->property(m.property).isReadable())
-                return toValue(meta->property(m.property).read(object));
-            if (const MethodInfo* method = choose(m.getters, args))
-                return call(object, *method, args);
-            if (args.empty() && m.alias != Alias::None)
-                return aliasGet(static_cast<QWidget*>(object), m.alias, name());
-            // P(i) on a property or a method without arguments whose value
-            // is an array or an object: index that value (Plugins("x")).
-            Value whole;
-            bool haveWhole = false;
-            if (m.property >= 0 && meta->property(m.property).isReadable()) {
-                whole = toValue(meta->property(m.property).read(object));
-                haveWhole = true;
-            } else if (!args.empty()) {
-                if (const MethodInfo* plain = choose(m.getters, {})) {
-                    whole = call(object, *plain, {});
-                    haveWhole = true;
-                }
-            }
-            if (haveWhole) {
-                if (whole.isObject() && whole.asObject())
-                    return whole.asObject()->invoke(Symbol{}, kind, args);
-                if (whole.isArray() && whole.asArray().dims.size() == args.size()) {
-                    const vbs::ArrayData& a = whole.asArray();
-                    size_t offset = 0, stride = 1;
-                    for (size_t d = 0; d < args.size(); ++d) {
-                        const int32_t i = vbs::toLong(plainValue(args[d]));
-                        if (i < a.dims[d].lower || i > a.dims[d].upper())
-                            fail(vbs::err::SubscriptOutOfRange, QString());
-                        offset += size_t(i - a.dims[d].lower) * stride;
-                        stride *= size_t(a.dims[d].count);
-                    }
-                    return a.elems[offset];
-                }
-            }
-        } else {
-            const std::span<vbs::Value> index = args.first(args.empty() ? 0 : args.size() - 1);
-            if (args.size() == 1 && m.property >= 0 && meta->property(m.property).isWritable()) {
-                const QMetaProperty p = meta->property(m.property);
-                const QVariant v = toParameter(args[0], p.metaType());
-                if (!p.write(object, v))
-                    fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: cannot set '%1'").arg(name()));
-                return {};
-            }
-            if (const MethodInfo* method = choose(m.setters, args))
-                return call(object, *method, args);
-            if (args.size() == 1 && m.alias != Alias::None) {
-                aliasLet(static_cast<QWidget*>(object), m.alias, args[0], name());
-                return {};
-            }
-            if (index.empty() && m.setters.empty() && (m.property >= 0 || !m.getters.empty()))
-                fail(vbs::err::WrongArgumentCount,
-                     QStringLiteral("Wrong number of arguments or invalid property assignment: '%1' is read-only").arg(name()));
-        }
-        if (!write && m.getters.empty() && m.property < 0 && m.alias == Alias::None)
-            fail(vbs::err::WrongArgumentCount,
-                 QStringLiteral("Wrong number of arguments or invalid property assignment: '%1' can only be written").arg(name()));
-        fail(vbs::err::WrongArgumentCount,
-             QStringLiteral("Wrong number of arguments or invalid property assignment: '%1' with %2 argument(s)")
-                 .arg(name()).arg(write ? qsizetype(args.size()) - 1 : qsizetype(args.size())));
+        if (!member)
+            member = defaultMember(object->metaObject(), className_);
+        const MemberInfo& m = lookup(object->metaObject(), member);
+        if (!m.found())
+            return invokeNamedChild(object, member, kind, args);
+        if (kind == Invoke::Let || kind == Invoke::Set)
+            return letMember(object, m, member, args);
+        return getMember(object, m, member, kind, args);
     } catch (const vbs::Error&) {
         throw;
     } catch (const std::bad_alloc&) {
         throw vbs::Error(vbs::err::OutOfMemory);
     } catch (const std::exception& e) {
-        throw vbs::Error(51, std::string("Internal error: ") + e.what());
+        fail(vbs::err::InternalError, e.what());
     }
 }
 
@@ -583,7 +626,7 @@ vbs::Value clsBridge::toValue(const QVariant& v)
     default:
         break;
     }
-    fail(458, QStringLiteral("Variable uses an Automation type not supported in VBScript: %1").arg(QString::fromLatin1(t.name())));
+    fail(vbs::err::UnsupportedAutomationType, latin1(t.name()));
 }
 
 QVariant clsBridge::toVariant(const vbs::Value& v)
@@ -629,14 +672,13 @@ QVariant clsBridge::toParameter(const vbs::Value& value, QMetaType type)
         return toVariant(value);
     if (isQObjectPointer(type)) {
         if (!value.isObject())
-            fail(vbs::err::ObjectRequired, QStringLiteral("Object required"));
+            throw vbs::Error(vbs::err::ObjectRequired);
         QObject* o = unwrap(value);
         if (!o && !value.isNothing())
-            fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: not an object of the program"));
+            fail(vbs::err::TypeMismatch, "not an object of the program");
         if (o && type.metaObject() && !o->metaObject()->inherits(type.metaObject()))
-            fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: %1 expected, %2 given")
-                                              .arg(QString::fromLatin1(type.metaObject()->className()),
-                                                   QString::fromLatin1(o->metaObject()->className())));
+            fail(vbs::err::TypeMismatch,
+                 latin1(type.metaObject()->className()) + " expected, " + latin1(o->metaObject()->className()) + " given");
         QVariant r(type);
         *static_cast<QObject**>(r.data()) = o;
         return r;
@@ -653,7 +695,7 @@ QVariant clsBridge::toParameter(const vbs::Value& value, QMetaType type)
         const double d = vbs::roundHalfEven(vbs::toDouble(v));
         const bool isUnsigned = type.id() == QMetaType::UInt || type.id() == QMetaType::ULongLong || type.id() == QMetaType::ULong;
         if (!std::isfinite(d) || (isUnsigned && d < 0) || std::fabs(d) > 9.0e18 || (type.id() == QMetaType::UInt && d > 4294967295.0))
-            fail(vbs::err::Overflow, QString());
+            throw vbs::Error(vbs::err::Overflow);
         QVariant r = QVariant::fromValue(qint64(d));
         r.convert(type);
         return r;
@@ -666,7 +708,7 @@ QVariant clsBridge::toParameter(const vbs::Value& value, QMetaType type)
     case QMetaType::QByteArray: return QVariant(nelvo::byteTextToBytes(qstr(vbs::toString(v))));
     case QMetaType::QStringList: {
         if (!v.isArray())
-            fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: an array expected"));
+            fail(vbs::err::TypeMismatch, "an array expected");
         QStringList list;
         for (const Value& e : v.asArray().elems)
             list.append(qstr(vbs::toString(plainValue(e))));
@@ -674,7 +716,7 @@ QVariant clsBridge::toParameter(const vbs::Value& value, QMetaType type)
     }
     case QMetaType::QVariantList: {
         if (!v.isArray())
-            fail(vbs::err::TypeMismatch, QStringLiteral("Type mismatch: an array expected"));
+            fail(vbs::err::TypeMismatch, "an array expected");
         QVariantList list;
         for (const Value& e : v.asArray().elems)
             list.append(toVariant(e));
@@ -685,7 +727,6 @@ QVariant clsBridge::toParameter(const vbs::Value& value, QMetaType type)
     }
     QVariant r = toVariant(v);
     if (r.metaType() != type && !r.convert(type))
-        fail(vbs::err::TypeMismatch,
-             QStringLiteral("Type mismatch: cannot pass this value as %1").arg(QString::fromLatin1(type.name())));
+        fail(vbs::err::TypeMismatch, "cannot pass this value as " + latin1(type.name()));
     return r;
 }

@@ -38,7 +38,7 @@ bool Args::has(size_t i) const
 
 void Args::fail(int number) const
 {
-    throw Error(number, errorText(number) + ": '" + name + "'");
+    throw Error(number, namedErrorText(number, name));
 }
 
 void Args::rethrow(const Error& e) const

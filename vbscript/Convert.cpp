@@ -277,17 +277,103 @@ Value toNumeric(const Value& v)
 
 namespace {
 
+// A position in a text being read as a number.
+struct NumberCursor {
+    std::u16string_view s;
+    size_t i = 0;
+
+    bool atEnd() const { return i >= s.size(); }
+    // The character at the position, 0 at the end.
+    char16_t peek() const { return atEnd() ? char16_t(0) : s[i]; }
+    bool atDigit() const { return !atEnd() && isDigit(s[i]); }
+    void skipBlanks()
+    {
+        while (!atEnd() && isBlank(s[i]))
+            ++i;
+    }
+};
+
+// What stands around the digits: a sign before or after them, a "$" before
+// or after, parentheses for a negative number.
+struct NumberAffixes {
+    bool negative = false;
+    bool sign = false;
+    bool paren = false;
+    bool currency = false;
+
+    bool takesSign() const { return !sign && !paren; }
+};
+
+// The sign, "$" and "(" before the digits, each at most once, in any order
+// (but no sign inside parentheses, no parenthesis after a sign). False when
+// the text ends before any digit.
+bool readLeadingAffixes(NumberCursor& in, NumberAffixes& a)
+{
+    in.skipBlanks();
+    for (;;) {
+        if (in.atEnd())
+            return false;
+        const char16_t c = in.peek();
+        if ((c == u'+' || c == u'-') && a.takesSign()) {
+            a.sign = true;
+            a.negative = c == u'-';
+        } else if (c == u'$' && !a.currency) {
+            a.currency = true;
+        } else if (c == u'(' && !a.paren && !a.sign) {
+            a.paren = true;
+        } else {
+            return true;
+        }
+        ++in.i;
+        in.skipBlanks();
+    }
+}
+
+// After the digits: a sign and "$" as the OLE parser accepts them there, the
+// closing parenthesis, and nothing else but blanks.
+bool readTrailingAffixes(NumberCursor& in, NumberAffixes& a)
+{
+    in.skipBlanks();
+    if ((in.peek() == u'+' || in.peek() == u'-') && a.takesSign()) {
+        a.sign = true;
+        a.negative = in.peek() == u'-';
+        ++in.i;
+        in.skipBlanks();
+    }
+    if (in.peek() == u'$' && !a.currency) {
+        a.currency = true;
+        ++in.i;
+        in.skipBlanks();
+    }
+    if (a.paren) {
+        if (in.peek() != u')')
+            return false;
+        ++in.i;
+        a.negative = true;
+        in.skipBlanks();
+    }
+    return in.atEnd();
+}
+
+bool atRadixPrefix(const NumberCursor& in)
+{
+    if (in.peek() != u'&' || in.i + 1 >= in.s.size())
+        return false;
+    const char16_t kind = lowerAscii(in.s[in.i + 1]);
+    return kind == u'h' || kind == u'o';
+}
+
 // "&H" and "&O" numbers: the digits are a bit pattern, 16 bits when they fit,
 // else 32 bits, as in literals.
-std::optional<double> parseRadix(std::u16string_view s, size_t& i)
+std::optional<double> readRadix(NumberCursor& in)
 {
-    const char16_t kind = lowerAscii(s[i + 1]);
+    const char16_t kind = lowerAscii(in.s[in.i + 1]);
     const unsigned shift = kind == u'h' ? 4 : 3;
-    i += 2;
+    in.i += 2;
     uint64_t value = 0;
     size_t digits = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = lowerAscii(s[i]);
+    for (; !in.atEnd(); ++in.i) {
+        const char16_t c = lowerAscii(in.peek());
         unsigned d;
         if (isDigit(c))
             d = unsigned(c - u'0');
@@ -311,137 +397,129 @@ std::optional<double> parseRadix(std::u16string_view s, size_t& i)
     return double(value);
 }
 
+// The digits and decimal point, in a plain ASCII form for from_chars; commas
+// after the first digit are thousands separators and dropped. False when
+// there is no digit at all.
+bool readMantissa(NumberCursor& in, std::string& text)
+{
+    bool anyDigit = false;
+    for (; !in.atEnd(); ++in.i) {
+        if (in.atDigit()) {
+            text.push_back(char(in.peek()));
+            anyDigit = true;
+        } else if (in.peek() != u',' || !anyDigit) {
+            break;
+        }
+    }
+    if (in.peek() == u'.') {
+        text.push_back('.');
+        for (++in.i; in.atDigit(); ++in.i) {
+            text.push_back(char(in.peek()));
+            anyDigit = true;
+        }
+    }
+    return anyDigit;
+}
+
+// An "e" or "E" with an optional sign and digits; 0 when there is no "e".
+// The value stops growing past 100000, which is out of range either way.
+// False for an "e" without digits.
+bool readExponent(NumberCursor& in, long& exponent)
+{
+    exponent = 0;
+    if (lowerAscii(in.peek()) != u'e')
+        return true;
+    ++in.i;
+    bool negative = false;
+    if (in.peek() == u'+' || in.peek() == u'-')
+        negative = in.s[in.i++] == u'-';
+    if (!in.atDigit())
+        return false;
+    for (; in.atDigit(); ++in.i)
+        if (exponent < 100000)
+            exponent = exponent * 10 + (in.peek() - u'0');
+    if (negative)
+        exponent = -exponent;
+    return true;
+}
+
+// The power of ten of the mantissa's first significant digit ("120" 2,
+// "0.05" -2), to tell overflow from underflow before from_chars; nothing
+// when every digit is a zero.
+std::optional<int> leadingPower(const std::string& mantissa)
+{
+    int beforePoint = 0;
+    int zerosAfterPoint = 0;
+    bool seenPoint = false, seenSignificant = false, nonZero = false;
+    for (char c : mantissa) {
+        if (c == '.') {
+            seenPoint = true;
+            continue;
+        }
+        if (c != '0')
+            nonZero = true;
+        if (!seenPoint) {
+            if (seenSignificant || c != '0') {
+                seenSignificant = true;
+                ++beforePoint;
+            }
+        } else if (!seenSignificant) {
+            if (c == '0')
+                ++zerosAfterPoint;
+            else
+                seenSignificant = true;
+        }
+    }
+    if (!nonZero)
+        return std::nullopt;
+    return beforePoint > 0 ? beforePoint - 1 : -(zerosAfterPoint + 1);
+}
+
+// The value of a mantissa and exponent: an infinity when too big for a
+// Double, 0 when too small.
+std::optional<double> decimalValue(std::string mantissa, long exponent)
+{
+    const std::optional<int> lead = leadingPower(mantissa);
+    if (!lead)
+        return 0.0;
+    if (*lead + exponent > 310)
+        return std::numeric_limits<double>::infinity();
+    if (*lead + exponent < -330)
+        return 0.0;
+    if (exponent != 0) {
+        mantissa.push_back('e');
+        mantissa += std::to_string(exponent);
+    }
+    double d = 0;
+    auto r = std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), d);
+    if (r.ec == std::errc::result_out_of_range)
+        return *lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (r.ec != std::errc() || r.ptr != mantissa.data() + mantissa.size())
+        return std::nullopt;
+    return d;
+}
+
+std::optional<double> readDecimal(NumberCursor& in)
+{
+    std::string mantissa;
+    long exponent = 0;
+    if (!readMantissa(in, mantissa) || !readExponent(in, exponent))
+        return std::nullopt;
+    return decimalValue(std::move(mantissa), exponent);
+}
+
 } // namespace
 
 std::optional<double> parseNumber(std::u16string_view s)
 {
-    size_t i = 0;
-    auto skipBlanks = [&] { while (i < s.size() && isBlank(s[i])) ++i; };
-    bool negative = false, sign = false, paren = false, currency = false;
-    skipBlanks();
-    for (;;) {
-        if (i >= s.size())
-            return std::nullopt;
-        const char16_t c = s[i];
-        if ((c == u'+' || c == u'-') && !sign && !paren) {
-            sign = true;
-            negative = c == u'-';
-        } else if (c == u'$' && !currency) {
-            currency = true;
-        } else if (c == u'(' && !paren && !sign) {
-            paren = true;
-        } else {
-            break;
-        }
-        ++i;
-        skipBlanks();
-    }
-
-    double result;
-    if (s[i] == u'&' && i + 1 < s.size() && (lowerAscii(s[i + 1]) == u'h' || lowerAscii(s[i + 1]) == u'o')) {
-        auto r = parseRadix(s, i);
-        if (!r)
-            return std::nullopt;
-        result = *r;
-    } else {
-        // Gather the digits into a plain ASCII form for from_chars.
-        std::string text;
-        bool anyDigit = false;
-        for (; i < s.size(); ++i) {
-            if (isDigit(s[i])) {
-                text.push_back(char(s[i]));
-                anyDigit = true;
-            } else if (s[i] == u',' && anyDigit) {
-                continue; // thousands separator
-            } else {
-                break;
-            }
-        }
-        if (i < s.size() && s[i] == u'.') {
-            text.push_back('.');
-            for (++i; i < s.size() && isDigit(s[i]); ++i) {
-                text.push_back(char(s[i]));
-                anyDigit = true;
-            }
-        }
-        if (!anyDigit)
-            return std::nullopt;
-        long exponent = 0;
-        if (i < s.size() && lowerAscii(s[i]) == u'e') {
-            ++i;
-            bool expNegative = false;
-            if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-                expNegative = s[i++] == u'-';
-            if (i >= s.size() || !isDigit(s[i]))
-                return std::nullopt;
-            for (; i < s.size() && isDigit(s[i]); ++i)
-                if (exponent < 100000)
-                    exponent = exponent * 10 + (s[i] - u'0');
-            if (expNegative)
-                exponent = -exponent;
-        }
-        // Significant digits and where the first one stands, to tell overflow from underflow.
-        int lead = 0;
-        bool nonZero = false;
-        {
-            int beforePoint = 0;
-            bool seenPoint = false, seenSignificant = false;
-            int zerosAfterPoint = 0;
-            for (char c : text) {
-                if (c == '.') { seenPoint = true; continue; }
-                if (c != '0') nonZero = true;
-                if (!seenPoint) {
-                    if (seenSignificant || c != '0') { seenSignificant = true; ++beforePoint; }
-                } else if (!seenSignificant) {
-                    if (c == '0') ++zerosAfterPoint; else seenSignificant = true;
-                }
-            }
-            lead = beforePoint > 0 ? beforePoint - 1 : -(zerosAfterPoint + 1);
-        }
-        if (!nonZero) {
-            result = 0;
-        } else if (lead + exponent > 310) {
-            result = std::numeric_limits<double>::infinity();
-        } else if (lead + exponent < -330) {
-            result = 0;
-        } else {
-            if (exponent != 0) {
-                text.push_back('e');
-                text += std::to_string(exponent);
-            }
-            double d = 0;
-            auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-            if (r.ec == std::errc::result_out_of_range)
-                d = lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-            else if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-                return std::nullopt;
-            result = d;
-        }
-    }
-
-    skipBlanks();
-    // Trailing sign and currency symbol, as the OLE parser accepts them.
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-') && !sign && !paren) {
-        sign = true;
-        negative = s[i] == u'-';
-        ++i;
-        skipBlanks();
-    }
-    if (i < s.size() && s[i] == u'$' && !currency) {
-        currency = true;
-        ++i;
-        skipBlanks();
-    }
-    if (paren) {
-        if (i >= s.size() || s[i] != u')')
-            return std::nullopt;
-        ++i;
-        negative = true;
-        skipBlanks();
-    }
-    if (i != s.size())
+    NumberCursor in{s};
+    NumberAffixes affixes;
+    if (!readLeadingAffixes(in, affixes))
         return std::nullopt;
-    return negative ? -result : result;
+    const std::optional<double> magnitude = atRadixPrefix(in) ? readRadix(in) : readDecimal(in);
+    if (!magnitude || !readTrailingAffixes(in, affixes))
+        return std::nullopt;
+    return affixes.negative ? -*magnitude : *magnitude;
 }
 
 // ---------------------------------------------------------------------------
@@ -764,6 +842,228 @@ bool tokenizeDate(std::u16string_view s, std::vector<DateToken>& out)
     return true;
 }
 
+bool isSeparator(const DateToken& t, char16_t sep)
+{
+    return t.kind == DateToken::Separator && t.sep == sep;
+}
+
+// The first token from k on that is not a blank.
+size_t skipBlankTokens(const std::vector<DateToken>& tokens, size_t k)
+{
+    while (k < tokens.size() && isSeparator(tokens[k], u' '))
+        ++k;
+    return k;
+}
+
+enum class Meridian { None, Am, Pm };
+
+Meridian meridianOf(const DateToken& t)
+{
+    if (t.kind != DateToken::Word)
+        return Meridian::None;
+    if (equalsIgnoreCase(t.text, "am") || equalsIgnoreCase(t.text, "a"))
+        return Meridian::Am;
+    if (equalsIgnoreCase(t.text, "pm") || equalsIgnoreCase(t.text, "p"))
+        return Meridian::Pm;
+    return Meridian::None;
+}
+
+struct TimeOfDay {
+    int hour = 0, minute = 0, second = 0;
+    double fraction() const { return (hour * 3600 + minute * 60 + second) / 86400.0; }
+};
+
+// A time written from token k: up to three numbers joined by ":", an
+// ignored fraction of a second, then perhaps AM/PM.
+struct TimeCandidate {
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    size_t end = 0;              // the token after the numbers
+    Meridian meridian = Meridian::None;
+    size_t meridianToken = 0;    // where the AM/PM stands, if there is one
+
+    bool isTime() const { return count > 1 || meridian != Meridian::None; }
+};
+
+TimeCandidate readTimeAt(const std::vector<DateToken>& tokens, size_t k)
+{
+    TimeCandidate c;
+    c.parts[c.count++] = tokens[k].value;
+    size_t j = k + 1;
+    while (c.count < 3 && j + 1 < tokens.size() && isSeparator(tokens[j], u':') &&
+           tokens[j + 1].kind == DateToken::Number) {
+        c.parts[c.count++] = tokens[j + 1].value;
+        j += 2;
+    }
+    if (c.count == 3 && j + 1 < tokens.size() && isSeparator(tokens[j], u'.') &&
+        tokens[j + 1].kind == DateToken::Number)
+        j += 2;
+    c.end = j;
+    c.meridianToken = skipBlankTokens(tokens, j);
+    if (c.meridianToken < tokens.size())
+        c.meridian = meridianOf(tokens[c.meridianToken]);
+    return c;
+}
+
+// The 24-hour time of a candidate; nothing when a part is out of range.
+std::optional<TimeOfDay> timeOf(const TimeCandidate& c)
+{
+    TimeOfDay t{c.parts[0], c.parts[1], c.parts[2]};
+    if (t.minute > 59 || t.second > 59)
+        return std::nullopt;
+    if (c.meridian == Meridian::None)
+        return t.hour > 23 ? std::nullopt : std::optional<TimeOfDay>(t);
+    if (t.hour > 12)
+        return std::nullopt;
+    if (t.hour == 12)
+        t.hour = 0;
+    if (c.meridian == Meridian::Pm)
+        t.hour += 12;
+    return t;
+}
+
+enum class TimeFound { None, Found, Invalid };
+
+// The first time in the tokens (a number followed by ":" or by AM/PM); its
+// tokens are marked used. Invalid when that time is out of range.
+TimeFound findTime(const std::vector<DateToken>& tokens, std::vector<bool>& used, TimeOfDay& time)
+{
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (tokens[k].kind != DateToken::Number)
+            continue;
+        const TimeCandidate c = readTimeAt(tokens, k);
+        if (!c.isTime())
+            continue;
+        const std::optional<TimeOfDay> t = timeOf(c);
+        if (!t)
+            return TimeFound::Invalid;
+        time = *t;
+        for (size_t u = k; u < c.end; ++u)
+            used[u] = true;
+        if (c.meridian != Meridian::None)
+            used[c.meridianToken] = true;
+        return TimeFound::Found;
+    }
+    return TimeFound::None;
+}
+
+// What is left for the date once the time is taken: its numbers and the
+// first month name. Day names are allowed and ignored. False for any other
+// word, a second month name or a stray ":".
+bool collectDateParts(const std::vector<DateToken>& tokens, const std::vector<bool>& used,
+                      std::vector<const DateToken*>& numbers, int& monthByName)
+{
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (used[k])
+            continue;
+        const DateToken& t = tokens[k];
+        if (t.kind == DateToken::Number) {
+            numbers.push_back(&t);
+        } else if (t.kind == DateToken::Word) {
+            const int m = monthOfWord(t.text);
+            if (m && !monthByName)
+                monthByName = m;
+            else if (!isDayWord(t.text))
+                return false;
+        } else if (t.sep == u':') {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct CalendarDate {
+    int year = 0, month = 0, day = 0;
+    bool yearGiven = true;
+};
+
+bool looksLikeYear(const DateToken* t)
+{
+    return t->digits >= 3 || t->value > 31;
+}
+
+// A year as written: two digits or fewer are expanded.
+int writtenYear(const DateToken* t)
+{
+    return t->digits <= 2 ? expandYear(t->value) : t->value;
+}
+
+// A day and month that only fit the other way round are swapped.
+void swapIfDayFirst(CalendarDate& d)
+{
+    if (d.month > 12 && d.day <= 12)
+        std::swap(d.month, d.day);
+}
+
+// With a month name: "January 2, 2000", "2 Jan 2000", "Jan 2000", "Jan 2".
+std::optional<CalendarDate> dateWithMonthName(const std::vector<const DateToken*>& numbers, int month)
+{
+    CalendarDate d;
+    d.month = month;
+    if (numbers.size() == 2) {
+        const size_t yi = looksLikeYear(numbers[0]) ? 0 : 1;
+        d.year = writtenYear(numbers[yi]);
+        d.day = numbers[1 - yi]->value;
+    } else if (numbers.size() == 1) {
+        if (looksLikeYear(numbers[0])) {
+            d.year = numbers[0]->value;
+            d.day = 1;
+        } else {
+            d.day = numbers[0]->value;
+            d.yearGiven = false;
+        }
+    } else {
+        return std::nullopt;
+    }
+    return d;
+}
+
+// Numbers only: y-m-d or m/d/y, m/yyyy or yyyy/m, m/d.
+std::optional<CalendarDate> dateOfNumbers(const std::vector<const DateToken*>& numbers)
+{
+    CalendarDate d;
+    if (numbers.size() == 3) {
+        if (looksLikeYear(numbers[0])) {
+            d = {writtenYear(numbers[0]), numbers[1]->value, numbers[2]->value};
+        } else {
+            d = {writtenYear(numbers[2]), numbers[0]->value, numbers[1]->value};
+            swapIfDayFirst(d);
+        }
+    } else if (numbers.size() == 2) {
+        if (looksLikeYear(numbers[1]) && numbers[1]->digits >= 3) {
+            d = {numbers[1]->value, numbers[0]->value, 1};
+        } else if (looksLikeYear(numbers[0]) && numbers[0]->digits >= 3) {
+            d = {numbers[0]->value, numbers[1]->value, 1};
+        } else {
+            d.month = numbers[0]->value;
+            d.day = numbers[1]->value;
+            swapIfDayFirst(d);
+            d.yearGiven = false;
+        }
+    } else {
+        return std::nullopt;
+    }
+    return d;
+}
+
+int currentYear()
+{
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+// The day number of a date in the Date range; nothing for a date that is
+// not one (2/30) or lies outside years 100 to 9999.
+std::optional<int64_t> dayOf(const CalendarDate& d)
+{
+    if (d.year < 100 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1 ||
+        d.day > daysInMonth(d.year, d.month))
+        return std::nullopt;
+    return daysFromCivil(d.year, d.month, d.day);
+}
+
 } // namespace
 
 // Reads the en-US forms: a date of numbers (m/d/y, m-d-y, y-m-d, m/d) or with
@@ -777,140 +1077,31 @@ std::optional<double> parseDate(std::u16string_view text)
         return std::nullopt;
 
     std::vector<bool> used(tokens.size(), false);
-    bool haveTime = false;
-    int hour = 0, minute = 0, second = 0;
-    auto nextIndex = [&](size_t k) {
-        while (k < tokens.size() && tokens[k].kind == DateToken::Separator && tokens[k].sep == u' ')
-            ++k;
-        return k;
-    };
+    TimeOfDay time;
+    const TimeFound timeFound = findTime(tokens, used, time);
+    if (timeFound == TimeFound::Invalid)
+        return std::nullopt;
 
-    // The time: a number followed by ":" or by AM/PM.
-    for (size_t k = 0; k < tokens.size() && !haveTime; ++k) {
-        if (tokens[k].kind != DateToken::Number)
-            continue;
-        size_t j = k + 1;
-        int parts[3] = {tokens[k].value, 0, 0};
-        int count = 1;
-        while (count < 3 && j + 1 < tokens.size() && tokens[j].kind == DateToken::Separator &&
-               tokens[j].sep == u':' && tokens[j + 1].kind == DateToken::Number) {
-            parts[count++] = tokens[j + 1].value;
-            j += 2;
-        }
-        // An optional fraction of a second, ignored.
-        if (count == 3 && j + 1 < tokens.size() && tokens[j].kind == DateToken::Separator &&
-            tokens[j].sep == u'.' && tokens[j + 1].kind == DateToken::Number)
-            j += 2;
-        const size_t w = nextIndex(j);
-        int meridian = 0; // 1 AM, 2 PM
-        if (w < tokens.size() && tokens[w].kind == DateToken::Word) {
-            if (equalsIgnoreCase(tokens[w].text, "am") || equalsIgnoreCase(tokens[w].text, "a"))
-                meridian = 1;
-            else if (equalsIgnoreCase(tokens[w].text, "pm") || equalsIgnoreCase(tokens[w].text, "p"))
-                meridian = 2;
-        }
-        if (count == 1 && meridian == 0)
-            continue;
-        hour = parts[0];
-        minute = parts[1];
-        second = parts[2];
-        if (minute > 59 || second > 59)
-            return std::nullopt;
-        if (meridian) {
-            if (hour > 12)
-                return std::nullopt;
-            if (hour == 12)
-                hour = 0;
-            if (meridian == 2)
-                hour += 12;
-        } else if (hour > 23) {
-            return std::nullopt;
-        }
-        for (size_t u = k; u < j; ++u)
-            used[u] = true;
-        if (meridian)
-            used[w] = true;
-        haveTime = true;
-    }
-
-    // The date: the numbers and words left over.
     std::vector<const DateToken*> numbers;
     int monthByName = 0;
-    for (size_t k = 0; k < tokens.size(); ++k) {
-        if (used[k])
-            continue;
-        const DateToken& t = tokens[k];
-        if (t.kind == DateToken::Number) {
-            numbers.push_back(&t);
-        } else if (t.kind == DateToken::Word) {
-            const int m = monthOfWord(t.text);
-            if (m && !monthByName)
-                monthByName = m;
-            else if (!isDayWord(t.text))
-                return std::nullopt;
-        } else if (t.sep == u':') {
-            return std::nullopt;
-        }
-    }
+    if (!collectDateParts(tokens, used, numbers, monthByName))
+        return std::nullopt;
 
     int64_t day = 0;
     if (!numbers.empty() || monthByName) {
-        int y = 0, m = 0, d = 0;
-        bool yearGiven = true;
-        auto isYear = [](const DateToken* t) { return t->digits >= 3 || t->value > 31; };
-        if (monthByName) {
-            m = monthByName;
-            if (numbers.size() == 2) {
-                const size_t yi = isYear(numbers[0]) ? 0 : 1;
-                y = numbers[yi]->value;
-                d = numbers[1 - yi]->value;
-                if (numbers[yi]->digits <= 2)
-                    y = expandYear(y);
-            } else if (numbers.size() == 1) {
-                if (isYear(numbers[0])) { y = numbers[0]->value; d = 1; }
-                else { d = numbers[0]->value; yearGiven = false; }
-            } else {
-                return std::nullopt;
-            }
-        } else if (numbers.size() == 3) {
-            if (isYear(numbers[0])) {
-                y = numbers[0]->value; m = numbers[1]->value; d = numbers[2]->value;
-                if (numbers[0]->digits <= 2)
-                    y = expandYear(y);
-            } else {
-                m = numbers[0]->value; d = numbers[1]->value; y = numbers[2]->value;
-                if (numbers[2]->digits <= 2)
-                    y = expandYear(y);
-                if (m > 12 && d <= 12)
-                    std::swap(m, d);
-            }
-        } else if (numbers.size() == 2) {
-            if (isYear(numbers[1]) && numbers[1]->digits >= 3) {
-                m = numbers[0]->value; y = numbers[1]->value; d = 1;
-            } else if (isYear(numbers[0]) && numbers[0]->digits >= 3) {
-                y = numbers[0]->value; m = numbers[1]->value; d = 1;
-            } else {
-                m = numbers[0]->value; d = numbers[1]->value;
-                if (m > 12 && d <= 12)
-                    std::swap(m, d);
-                yearGiven = false;
-            }
-        } else {
+        std::optional<CalendarDate> date = monthByName ? dateWithMonthName(numbers, monthByName) : dateOfNumbers(numbers);
+        if (!date)
             return std::nullopt;
-        }
-        if (!yearGiven) {
-            const time_t now = time(nullptr);
-            struct tm local;
-            localtime_r(&now, &local);
-            y = local.tm_year + 1900;
-        }
-        if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
+        if (!date->yearGiven)
+            date->year = currentYear();
+        const std::optional<int64_t> d = dayOf(*date);
+        if (!d)
             return std::nullopt;
-        day = daysFromCivil(y, m, d);
-    } else if (!haveTime) {
+        day = *d;
+    } else if (timeFound == TimeFound::None) {
         return std::nullopt;
     }
-    return combine(day, (hour * 3600 + minute * 60 + second) / 86400.0);
+    return combine(day, time.fraction());
 }
 
 } // namespace vbs

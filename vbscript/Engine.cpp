@@ -155,7 +155,7 @@ Value Engine::Impl::run(std::u16string_view procedure, std::vector<Value>& args)
     const Symbol name = intern(procedure);
     const Global* g = findGlobal(name);
     if (!g || g->kind != Global::Kind::Proc)
-        throw vbs::Error(35, errorText(35) + ": '" + toUtf8(procedure) + "'");
+        throw vbs::Error(35, namedErrorText(35, toUtf8(procedure)));
     const std::shared_ptr<const ast::Program> keep = g->program;
     return callProc(g->proc, nullptr, nullptr, Args{nullptr, std::span<Value>(args)});
 }

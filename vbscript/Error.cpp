@@ -134,4 +134,20 @@ std::string errorText(int number)
     }
 }
 
+std::string errorText(int number, std::string_view detail)
+{
+    std::string text = errorText(number);
+    text += ": ";
+    text += detail;
+    return text;
+}
+
+std::string namedErrorText(int number, std::string_view name)
+{
+    std::string quoted = "'";
+    quoted += name;
+    quoted += '\'';
+    return errorText(number, quoted);
+}
+
 } // namespace vbs

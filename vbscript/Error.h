@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace vbs {
 
@@ -31,6 +32,12 @@ private:
 // The standard VBScript text of a run-time error number ("Overflow" for 6),
 // or an empty text for a number without one.
 std::string errorText(int number);
+// The standard text followed by what it is about: "Type mismatch: cannot set
+// 'Total'".
+std::string errorText(int number, std::string_view detail);
+// The standard text with the name (UTF-8) it is about, quoted: "Object
+// doesn't support this property or method: 'Total'".
+std::string namedErrorText(int number, std::string_view name);
 
 // Numbers used across the program.
 namespace err {
@@ -39,6 +46,7 @@ constexpr int Overflow = 6;
 constexpr int OutOfMemory = 7;
 constexpr int SubscriptOutOfRange = 9;
 constexpr int DivisionByZero = 11;
+constexpr int InternalError = 51;
 constexpr int TypeMismatch = 13;
 constexpr int BadFileNameOrNumber = 52;
 constexpr int FileNotFound = 53;
@@ -50,6 +58,7 @@ constexpr int CannotCreateObject = 429;
 constexpr int ObjectRequired = 424;
 constexpr int NoSuchMember = 438;
 constexpr int WrongArgumentCount = 450;
+constexpr int UnsupportedAutomationType = 458;
 constexpr int VariableUndefined = 500;
 constexpr int ArrayLocked = 10;
 constexpr int OutOfStringSpace = 14;

@@ -23,7 +23,7 @@ namespace {
 // "Type mismatch: 'x'": a standard text with the name it is about.
 std::string namedText(int number, Symbol name)
 {
-    return name ? errorText(number) + ": '" + toUtf8(symbolName(name)) + "'" : errorText(number);
+    return name ? namedErrorText(number, toUtf8(symbolName(name))) : errorText(number);
 }
 
 [[noreturn]] void raiseNamed(int number, Symbol name)
@@ -1425,7 +1425,7 @@ Value Engine::Impl::callIntrinsic(const Name* n, Invoke kind)
     case Intrinsic::GetObject: {
         argCount(1, 2);
         const std::u16string what = text(0);
-        throw vbs::Error(err::CannotCreateObject, errorText(err::CannotCreateObject) + ": '" + toUtf8(what) + "'");
+        throw vbs::Error(err::CannotCreateObject, namedErrorText(err::CannotCreateObject, toUtf8(what)));
     }
     case Intrinsic::MsgBox: {
         argCount(1, 5);

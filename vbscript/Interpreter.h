@@ -332,8 +332,4 @@ private:
     Value runDynamic(std::u16string_view code, bool expression, bool global);
 };
 
-// "Object doesn't support this property or method: 'X'": the one place
-// that words it.
-[[noreturn]] void raiseNoSuchMember(Symbol member);
-
 } // namespace vbs

@@ -43,4 +43,8 @@ public:
     virtual const void* identity() const { return this; }
 };
 
+// Raises 438 for an unknown member in the engine's words, "Object doesn't
+// support this property or method: 'X'", for host objects as for the engine.
+[[noreturn]] void raiseNoSuchMember(Symbol member);
+
 } // namespace vbs

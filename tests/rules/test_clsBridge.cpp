@@ -2,13 +2,20 @@
 // widgets and their named controls, destroyed objects.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPoint>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "TestErrors.h"
@@ -77,6 +84,7 @@ public:
     }
     Q_INVOKABLE bool IsMe(QObject* other) const { return other == this; }
     Q_INVOKABLE void Fail(int number) { throw vbs::Error(number, "custom failure", "Sample.Fail"); }
+    Q_INVOKABLE void setSecret(int) {} // a member scripts can write but not read
 
     mutable QPointer<QObject> made;
 
@@ -143,6 +151,13 @@ void let(const vbs::ObjectRef& o, const char* member, std::vector<Value> args)
 {
     call(o, member, Invoke::Let, std::move(args));
 }
+
+// A script object that is not one of our QObjects.
+class ScriptOnly : public vbs::Object {
+public:
+    std::u16string typeName() const override { return u"ScriptOnly"; }
+    Value invoke(vbs::Symbol, Invoke, std::span<Value>) override { return Value::long_(1); }
+};
 
 Value L(int32_t v) { return Value::long_(v); }
 Value S(const char16_t* s) { return Value::string(std::u16string(s)); }
@@ -296,6 +311,56 @@ TEST(clsBridge, ErrorsOfMembersPassThroughUnchanged)
     }
 }
 
+// The numbers and texts scripts see in Err when the bridge refuses a call.
+TEST(clsBridge, RefusedCallsGiveTheStandardTextsWithWhatTheyAreAbout)
+{
+    Sample sample;
+    auto o = clsBridge::wrap(&sample);
+    Holder holder;
+    auto h = clsBridge::wrap(&holder);
+    QWidget window;
+    auto w = clsBridge::wrap(&window);
+    auto gone = clsBridge::wrap(new Sample());
+    delete static_cast<clsBridge*>(gone.get())->object();
+    const Value scriptOnly = Value::object(std::make_shared<ScriptOnly>());
+
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        int number;
+        const char* description;
+    } cases[] = {
+        {"unknown member", [&] { get(o, "Missing"); }, 438, "Object doesn't support this property or method: 'Missing'"},
+        {"unknown control", [&] { get(w, "cmdMissing"); }, 438,
+         "Object doesn't support this property or method: 'cmdMissing'"},
+        {"no default member", [&] { o->invoke(vbs::Symbol{}, Invoke::Get, {}); }, 438,
+         "Object doesn't support this property or method: the Sample object has no default member"},
+        {"read-only property", [&] { let(o, "Label", {S(u"x")}); }, 450,
+         "Wrong number of arguments or invalid property assignment: 'Label' is read-only"},
+        {"write-only member", [&] { get(o, "Secret"); }, 450,
+         "Wrong number of arguments or invalid property assignment: 'Secret' can only be written"},
+        {"argument count", [&] { get(o, "Add"); }, 450,
+         "Wrong number of arguments or invalid property assignment: 'Add' with 0 argument(s)"},
+        {"argument count of a write", [&] { let(o, "PlayerName", {L(1), L(2), S(u"x")}); }, 450,
+         "Wrong number of arguments or invalid property assignment: 'PlayerName' with 2 argument(s)"},
+        {"window name", [&] { let(w, "Name", {S(u"x")}); }, 450, "The property 'Name' is read-only"},
+        {"object expected", [&] { get(o, "IsMe", {L(1)}); }, 424, "Object required"},
+        {"destroyed object", [&] { get(gone, "Number"); }, 424, "Object required: the Sample object no longer exists"},
+        {"foreign object", [&] { get(o, "IsMe", {scriptOnly}); }, 13, "Type mismatch: not an object of the program"},
+        {"array expected", [&] { get(o, "Sum", {L(1)}); }, 13, "Type mismatch: an array expected"},
+        {"Nothing as a value", [&] { get(o, "Half", {Value::nothing()}); }, 91, "Object variable not set"},
+        {"index past the end", [&] { get(h, "Totals", {L(3)}); }, 9, "Subscript out of range"},
+        {"Qt type without a Variant", [] { clsBridge::toValue(QVariant(QPoint(1, 2))); }, 458,
+         "Variable uses an Automation type not supported in VBScript: QPoint"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_EQ(errorNumber(c.call, &why), c.number);
+        EXPECT_EQ(why, c.description);
+    }
+}
+
 TEST(clsBridge, DestroyedObjectIsAnErrorNotACrash)
 {
     auto* sample = new Sample();
@@ -392,6 +457,70 @@ TEST(clsBridge, WindowsExposeTheirNamedControls)
 
     EXPECT_EQ(errorNumber([&] { let(w, "Name", {S(u"x")}); }), 450);
     EXPECT_EQ(errorNumber([&] { get(w, "cmdMissing"); }), 438);
+}
+
+// Caption and Text reach the text each kind of control shows.
+TEST(clsBridge, CaptionAndTextOfEachKindOfControl)
+{
+    QWidget window;
+    auto* button = new QPushButton(&window);
+    auto* label = new QLabel(&window);
+    auto* frame = new QGroupBox(&window);
+    auto* line = new QLineEdit(&window);
+    auto* rich = new QTextEdit(&window);
+    auto* plain = new QPlainTextEdit(&window);
+    auto* combo = new QComboBox(&window);
+    combo->addItems({"One", "Two"});
+
+    const struct {
+        QWidget* widget;
+        const char* member;
+        std::function<QString()> shown;
+    } cases[] = {
+        {&window, "Caption", [&] { return window.windowTitle(); }},
+        {button, "Caption", [&] { return button->text(); }},
+        {button, "Text", [&] { return button->text(); }},
+        {label, "Caption", [&] { return label->text(); }},
+        {label, "Text", [&] { return label->text(); }},
+        {frame, "Caption", [&] { return frame->title(); }},
+        {line, "Text", [&] { return line->text(); }},
+        {plain, "Text", [&] { return plain->toPlainText(); }},
+        {combo, "Text", [&] { return combo->currentText(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.widget->metaObject()->className()) + "." + c.member);
+        auto o = clsBridge::wrap(c.widget);
+        let(o, c.member, {S(u"Two")});
+        EXPECT_EQ(c.shown(), "Two");
+        EXPECT_EQ(describe(get(o, c.member)), "String \"Two\"");
+    }
+    // QTextEdit's own setText slot comes before the window properties: Text
+    // can be written through it, but not read.
+    auto r = clsBridge::wrap(rich);
+    let(r, "Text", {S(u"Two")});
+    EXPECT_EQ(rich->toPlainText(), "Two");
+    EXPECT_EQ(errorNumber([&] { get(r, "Text"); }), 450);
+
+    // A plain widget or frame has a Caption but no Text.
+    for (QWidget* w : {&window, static_cast<QWidget*>(frame)}) {
+        EXPECT_EQ(errorNumber([&] { get(clsBridge::wrap(w), "Text"); }), 438);
+        EXPECT_EQ(errorNumber([&] { let(clsBridge::wrap(w), "Text", {S(u"x")}); }), 438);
+    }
+}
+
+// Visible says whether the control was hidden, not whether it is on screen:
+// the controls of a window not shown yet are visible.
+TEST(clsBridge, VisibleIsWhetherTheControlWasHidden)
+{
+    QWidget window;
+    auto* button = new QPushButton(&window);
+    auto b = clsBridge::wrap(button);
+    ASSERT_FALSE(button->isVisible());
+    EXPECT_EQ(describe(get(b, "Visible")), "Boolean True");
+    let(b, "Visible", {Value::boolean(false)});
+    EXPECT_EQ(describe(get(b, "Visible")), "Boolean False");
+    let(b, "Visible", {Value::boolean(true)});
+    EXPECT_EQ(describe(get(b, "Visible")), "Boolean True");
 }
 
 TEST(clsBridge, ScriptsReachObjectsThroughTheEngine)

@@ -103,6 +103,31 @@ TEST(Convert, NumberParserForms)
     EXPECT_EQ(errorNumber([] { toDouble(str("1e400")); }), 6);
 }
 
+// Forms at the edges of what the number parser takes, with the results it
+// gives for them today.
+TEST(Convert, NumberParserEdgeForms)
+{
+    const struct { const char* in; double out; } cases[] = {
+        {"1,,000", 1000}, {"1,000,0", 10000}, {"$(5)", -5}, {"(5$)", -5}, {"5 $", 5}, {"1.", 1},
+        {"0e999", 0}, {"0.000e-400", 0}, {"&HFFFFFFFFFFFFFFFF", 18446744073709551615.0},
+    };
+    for (auto c : cases) {
+        auto r = parseNumber(fromUtf8(c.in));
+        ASSERT_TRUE(r.has_value()) << c.in;
+        EXPECT_DOUBLE_EQ(*r, c.out) << c.in;
+    }
+    for (const char* bad : {"(5)$", "$5$", "+5-", "1e5.", "&H1.5", "&H10000000000000000", "&O"})
+        EXPECT_FALSE(parseNumber(fromUtf8(bad)).has_value()) << bad;
+    // A negative zero stays negative, whichever way it is written.
+    for (const char* zero : {"-0", "(0)", "0-"}) {
+        auto r = parseNumber(fromUtf8(zero));
+        ASSERT_TRUE(r.has_value()) << zero;
+        EXPECT_EQ(*r, 0) << zero;
+        EXPECT_TRUE(std::signbit(*r)) << zero;
+    }
+    EXPECT_TRUE(std::isinf(*parseNumber(u"1e99999999")));
+}
+
 TEST(Convert, BooleanRules)
 {
     for (const char* t : {"True", "true", "TRUE", "#TRUE#", "-1", "0.1", "2"})
@@ -253,6 +278,29 @@ TEST(Convert, DateParsing)
     splitDate(*parseDate(u"3/4"), y, mo, d, h, mi, s);
     EXPECT_EQ(mo, 3);
     EXPECT_EQ(d, 4);
+}
+
+// Forms at the edges of what the date parser takes, with the results it
+// gives for them today.
+TEST(Convert, DateParserEdgeForms)
+{
+    const struct { const char* in; double out; } cases[] = {
+        {"Jan 2, 45", 16439},                   // a year beside a day is expanded
+        {"12:30:45.5", 45045.0 / 86400},        // the fraction of a second is dropped
+        {"5 PM 1/2/2000", 36527 + 17.0 / 24},   // the time may come first
+        {"0:00 PM", 0.5}, {"10:00 A", 10.0 / 24},
+        {"31 12 99", 36525}, {"99 12 31", 36525}, {"2.1.2000", 36557},
+        {"1/2/2000 Monday", 36527}, {"100/12", -657100},
+    };
+    for (auto c : cases) {
+        auto r = parseDate(fromUtf8(c.in));
+        ASSERT_TRUE(r.has_value()) << c.in;
+        EXPECT_NEAR(*r, c.out, 1e-9) << c.in;
+    }
+    // "Jan 45" has a year alone with the month, which is not expanded; "12/99"
+    // has a two-digit number too short to be a year; one time only.
+    for (const char* bad : {"Jan 45", "12/99", "12:30.5", "1/2/2000 10:00 13:00", "Jan Feb 2000", "Jan", "Monday"})
+        EXPECT_FALSE(parseDate(fromUtf8(bad)).has_value()) << bad;
 }
 
 TEST(Convert, ToDateOfNumbersAndText)
