@@ -42,7 +42,7 @@ vbs::Value clsConstants::Item(const vbs::Value& Key) const
     if (key.isPosition() && key.index >= 0 && key.index < keys.size())
         return pack_->ConstantValue(keys.at(key.index));
     nelvo::raise(vbs::err::InvalidCall, QStringLiteral("clsLanguage.Constant"),
-                 QStringLiteral("Invalid procedure call or argument: no language constant with this key"));
+                 nelvo::errorText(vbs::err::InvalidCall, QStringLiteral("no language constant with this key")));
 }
 
 vbs::Value clsConstants::Items() const

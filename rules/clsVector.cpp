@@ -5,6 +5,7 @@
 
 #include "rules/clsScript.h"
 #include "rules/modVariantMath.h"
+#include "support/Text.h"
 #include "support/modKeys.h"
 #include "vbscript/Convert.h"
 #include "vbscript/Error.h"
@@ -75,7 +76,7 @@ vbs::Value clsVector::DiceArray(const DiceCounts& counts)
 clsVector::Range clsVector::range(const char* operation) const
 {
     if (!source_.isArray())
-        fail(vbs::err::TypeMismatch, operation, QStringLiteral("Type mismatch: the vector's Source holds no array"));
+        fail(vbs::err::TypeMismatch, operation, nelvo::errorText(vbs::err::TypeMismatch, QStringLiteral("the vector's Source holds no array")));
     const vbs::ArrayData& a = source_.asArray();
     if (a.dims.empty())
         return {};
@@ -95,7 +96,7 @@ const Value& clsVector::element(int32_t p) const
     const Range r = range("Source");
     if (p < r.lower || p > r.upper)
         fail(vbs::err::SubscriptOutOfRange, "Source",
-             QStringLiteral("Subscript out of range: position %1 of an array of %2 to %3").arg(p).arg(r.lower).arg(r.upper));
+             nelvo::errorText(vbs::err::SubscriptOutOfRange, QStringLiteral("position %1 of an array of %2 to %3").arg(p).arg(r.lower).arg(r.upper)));
     return source_.asArray().elems[size_t(p - r.lower)];
 }
 
@@ -129,7 +130,7 @@ void clsVector::setSource(const vbs::Value& Index, const vbs::Value& value)
 int clsVector::Bounds(bool LowerBound) const
 {
     if (source_.isArray() && source_.asArray().dims.empty())
-        fail(vbs::err::SubscriptOutOfRange, "Bounds", QStringLiteral("Subscript out of range: the array is empty"));
+        fail(vbs::err::SubscriptOutOfRange, "Bounds", nelvo::errorText(vbs::err::SubscriptOutOfRange, QStringLiteral("the array is empty")));
     const Range r = range("Bounds");
     return LowerBound ? r.lower : r.upper;
 }
@@ -297,8 +298,9 @@ void clsVector::Keep(int StartIndex, int EndIndex)
     if (StartIndex <= EndIndex) {
         if (StartIndex < r.lower || EndIndex > r.upper)
             fail(vbs::err::SubscriptOutOfRange, "Keep",
-                 QStringLiteral("Subscript out of range: positions %1 to %2 of an array of %3 to %4")
-                     .arg(StartIndex).arg(EndIndex).arg(r.lower).arg(r.upper));
+                 nelvo::errorText(vbs::err::SubscriptOutOfRange,
+                                  QStringLiteral("positions %1 to %2 of an array of %3 to %4")
+                                      .arg(StartIndex).arg(EndIndex).arg(r.lower).arg(r.upper)));
         kept->dims.push_back(vbs::Dimension{StartIndex, EndIndex - StartIndex + 1});
         const auto& elems = source_.asArray().elems;
         kept->elems.assign(elems.begin() + (StartIndex - r.lower), elems.begin() + (EndIndex - r.lower + 1));

@@ -47,4 +47,9 @@ void raise(int number, const QString& source, const QString& description)
     throw vbs::Error(number, description.toStdString(), source.toStdString());
 }
 
+QString errorText(int number, const QString& detail)
+{
+    return QString::fromStdString(vbs::errorText(number, detail.toStdString()));
+}
+
 } // namespace nelvo

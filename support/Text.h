@@ -25,5 +25,8 @@ bool isByteText(const QString& text);
 
 // Raises the program's error type from Qt code.
 [[noreturn]] void raise(int number, const QString& source, const QString& description = {});
+// The engine's standard text of Number followed by what it is about:
+// "Type mismatch: the vector's Source holds no array".
+QString errorText(int number, const QString& detail);
 
 } // namespace nelvo

@@ -1430,7 +1430,7 @@ Value Engine::Impl::callIntrinsic(const Name* n, Invoke kind)
     case Intrinsic::MsgBox: {
         argCount(1, 5);
         if (!owner_.AllowUI)
-            throw vbs::Error(err::PermissionDenied, "Permission denied: 'MsgBox'");
+            throw vbs::Error(err::PermissionDenied, namedErrorText(err::PermissionDenied, "MsgBox"));
         const std::u16string prompt = text(0);
         const int buttons = args.size() > 1 ? toLong(evalPlain(args[1])) : 0;
         const std::u16string title = args.size() > 2 ? text(2) : std::u16string();
@@ -1439,7 +1439,7 @@ Value Engine::Impl::callIntrinsic(const Name* n, Invoke kind)
     case Intrinsic::InputBox: {
         argCount(1, 7);
         if (!owner_.AllowUI)
-            throw vbs::Error(err::PermissionDenied, "Permission denied: 'InputBox'");
+            throw vbs::Error(err::PermissionDenied, namedErrorText(err::PermissionDenied, "InputBox"));
         const std::u16string prompt = text(0);
         const std::u16string title = args.size() > 1 ? text(1) : std::u16string();
         const std::u16string def = args.size() > 2 ? text(2) : std::u16string();
