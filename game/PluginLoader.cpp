@@ -12,18 +12,7 @@ namespace {
 
 // Every key is read as its Qt text: one that reads as a number is a 1-based
 // position, any other a name.
-constexpr modKeys::Rule PluginKeys{
-    .base = 1,
-    .texts = modKeys::Texts::CNumbers,
-    .empty = modKeys::Reading::Text,
-    .null = modKeys::Reading::Text,
-    .boolean = modKeys::Reading::Text,
-    .number = modKeys::Reading::Text,
-    .date = modKeys::Reading::Text,
-    .object = modKeys::Reading::Text,
-    .limit = INT32_MAX,
-    .outside = -1,
-};
+constexpr modKeys::Rule PluginKeys = modKeys::textKeys(1);
 
 } // namespace
 

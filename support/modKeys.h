@@ -53,6 +53,18 @@ struct Rule {
     int32_t outside = -1;
 };
 
+// The rule of collections that read every key as its Qt text (the plug-ins,
+// the windows): a text that QString::toDouble reads once trimmed is a
+// position counted from Base, any other a name.
+constexpr Rule textKeys(int Base)
+{
+    Rule r;
+    r.base = Base;
+    r.texts = Texts::CNumbers;
+    r.empty = r.null = r.boolean = r.number = r.date = r.object = Reading::Text;
+    return r;
+}
+
 struct Key {
     enum class Kind { None, Absent, Position, Name };
     Kind kind = Kind::None;

@@ -8,18 +8,7 @@ namespace {
 
 // Every key is read as its Qt text: one that reads as a number is a 0-based
 // position, any other a window name.
-constexpr modKeys::Rule FormKeys{
-    .base = 0,
-    .texts = modKeys::Texts::CNumbers,
-    .empty = modKeys::Reading::Text,
-    .null = modKeys::Reading::Text,
-    .boolean = modKeys::Reading::Text,
-    .number = modKeys::Reading::Text,
-    .date = modKeys::Reading::Text,
-    .object = modKeys::Reading::Text,
-    .limit = INT32_MAX,
-    .outside = -1,
-};
+constexpr modKeys::Rule FormKeys = modKeys::textKeys(0);
 
 } // namespace
 
