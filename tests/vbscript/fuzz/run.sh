@@ -37,5 +37,9 @@ find "$ROOT/tests/vbscript/cases" -name '*.vbs' | while read -r f; do
   cp -n "$f" "$BUILD_DIR/corpus-$TARGET/case_${rel//\//_}"
 done
 cd "$BUILD_DIR"
-exec "./fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+# The engine runs with the program's own limits, so an input may take the
+# whole time limit and its teardown; -timeout leaves room for both, and the
+# memory limit for the engine's budget under the sanitizers.
+exec "./fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=15 -rss_limit_mb=6144 \
+  -dict="$ROOT/tests/vbscript/fuzz/vbscript.dict" -print_final_stats=1 \
   -artifact_prefix="crashes-$TARGET/" ${FUZZ_FLAGS:-} "corpus-$TARGET"
