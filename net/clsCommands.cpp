@@ -285,11 +285,11 @@ clsCommands::Framed clsCommands::Frame(QByteArray& pending, const QByteArray& da
         if (end < 0)
             break;
         if (end - start > maxLineBytes) {
-            out.MustClose = true;
+            out.mustClose = true;
             pending.clear();
             return out;
         }
-        out.Lines.append(nelvo::decodeText(pending.sliced(start, end - start)));
+        out.lines.append(nelvo::decodeText(pending.sliced(start, end - start)));
         start = end + 2;
     }
     pending.remove(0, start);
@@ -297,7 +297,7 @@ clsCommands::Framed clsCommands::Frame(QByteArray& pending, const QByteArray& da
     // the limit holds the same however the stream is cut into pieces.
     const qsizetype length = pending.size() - (pending.endsWith('\r') ? 1 : 0);
     if (length > maxLineBytes) {
-        out.MustClose = true;
+        out.mustClose = true;
         pending.clear();
     }
     return out;

@@ -45,8 +45,8 @@ public:
 
     // What one arrival of data on a connection gives.
     struct Framed {
-        QStringList Lines;      // the complete lines, in order, without CR LF
-        bool MustClose = false; // a line grew beyond the limit; the pending line is dropped
+        QStringList lines;      // the complete lines, in order, without CR LF
+        bool mustClose = false; // a line grew beyond the limit; the pending line is dropped
     };
     // Frames data that arrived on a connection, behind the connection's
     // pending partial line, which this updates. Lines before an overlong
@@ -55,8 +55,8 @@ public:
 
     // A parsed line: the command's word as senders write it, and its arguments.
     struct Parsed {
-        QString Word;
-        QList<Argument> Arguments;
+        QString word;
+        QList<Argument> arguments;
     };
     static std::optional<Parsed> Parse(const QString& line);
 

@@ -59,14 +59,14 @@ void checkLine(clsCommands& commands, CountingHandler& handler, const QString& l
     if (!parsed)
         return;
 
-    const QString rebuilt = clsCommands::BuildLine(parsed->Word, parsed->Arguments);
+    const QString rebuilt = clsCommands::BuildLine(parsed->word, parsed->arguments);
     check(!rebuilt.isEmpty(), "a parsed line fits its command");
     QByteArray pending;
     const clsCommands::Framed framed = clsCommands::Frame(pending, clsCommands::LineBytes(rebuilt));
-    check(framed.Lines.size() == 1 && framed.Lines[0] == rebuilt && pending.isEmpty(),
+    check(framed.lines.size() == 1 && framed.lines[0] == rebuilt && pending.isEmpty(),
           "a built line travels as one line");
     const std::optional<clsCommands::Parsed> again = clsCommands::Parse(rebuilt);
-    check(again && again->Word == parsed->Word && again->Arguments == parsed->Arguments,
+    check(again && again->word == parsed->word && again->arguments == parsed->arguments,
           "a built line parses to what it was built from");
 }
 
@@ -92,18 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint32_t pick = (cuts >> 16) % 32;
         const qsizetype n = pick == 0 ? 0 : pick == 31 ? 4096 : qsizetype(pick);
         const clsCommands::Framed f = clsCommands::Frame(rest, stream.sliced(at, qMin(n, stream.size() - at)), limit);
-        lines += f.Lines;
-        mustClose = f.MustClose;
+        lines += f.lines;
+        mustClose = f.mustClose;
         at += n;
     }
-    check(lines == whole.Lines, "the lines depend on where the stream is cut");
-    check(mustClose == whole.MustClose, "the close depends on where the stream is cut");
+    check(lines == whole.lines, "the lines depend on where the stream is cut");
+    check(mustClose == whole.mustClose, "the close depends on where the stream is cut");
     check(mustClose || rest == wholeRest, "the pending rest depends on where the stream is cut");
     check(!mustClose || rest.isEmpty(), "a closed connection keeps no pending line");
 
     CountingHandler handler;
     clsCommands commands(handler);
-    for (const QString& line : whole.Lines)
+    for (const QString& line : whole.lines)
         checkLine(commands, handler, line);
     return 0;
 }

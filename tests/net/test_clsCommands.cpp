@@ -108,7 +108,7 @@ struct Lines : ::testing::Test {
     clsCommands::Framed arrive(const QByteArray& data)
     {
         clsCommands::Framed framed = clsCommands::Frame(pending, data);
-        for (const QString& line : framed.Lines)
+        for (const QString& line : framed.lines)
             commands.HandleLine(nullptr, line);
         return framed;
     }
@@ -148,14 +148,14 @@ TEST_F(Lines, EachCommandReachesItsHandlerWithItsArguments)
         {"PLAYERLIST \"Red,0,Green,-1\"", call("PlayerList", L("Red,0,Green,-1"))},
         {"SENDFILE \"x.gtf\", False", call("SendFile", L("x.gtf"), false)},
         {"WRITEFILE 1025, \"0D0A41\"", call("WriteFile", 1025, L("0D0A41"))},
-        {"SENDSTAT 7, \"x\"", call("SendStat", 7, L("x"))},
+        {"SendStat 7, \"x\"", call("SendStat", 7, L("x"))},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(handled(L(c.line)), c.call) << c.line;
         // Lines as senders write them come out of the builder unchanged.
         const auto parsed = clsCommands::Parse(L(c.line));
         ASSERT_TRUE(parsed) << c.line;
-        EXPECT_EQ(clsCommands::BuildLine(parsed->Word, parsed->Arguments), L(c.line).replace("SENDSTAT", "SendStat"));
+        EXPECT_EQ(clsCommands::BuildLine(parsed->word, parsed->arguments), L(c.line));
     }
 }
 
@@ -168,6 +168,7 @@ TEST_F(Lines, ArgumentsReadByKind)
         {"stat 1, \"\"", call("Stat", 1, QString())},
         {"STAT 1, \"\"", call("Stat", 1, QString())},
         {"nextPlayer 0, 0, False", call("NextPlayer", 0, 0, false)},
+        {"SENDSTAT 7, \"x\"", call("SendStat", 7, L("x"))},
         // integers: the whole 32-bit range; leading zeros and "-0" are still digits
         {"REMOVEPLAYER -1", call("RemovePlayer", -1)},
         {"REMOVEPLAYER 2147483647", call("RemovePlayer", 2147483647)},
@@ -295,7 +296,7 @@ TEST_F(Lines, TextsArriveAsTheyWereSent)
         EXPECT_EQ(bytes.indexOf("\r\n"), bytes.size() - 2) << "a CR LF inside the line";
         recorder.calls.clear();
         const clsCommands::Framed framed = arrive(bytes);
-        EXPECT_EQ(framed.Lines, QStringList{line});
+        EXPECT_EQ(framed.lines, QStringList{line});
         EXPECT_EQ(recorder.calls, QStringList{call("PrivMsg", text, text, text)});
         EXPECT_TRUE(pending.isEmpty());
     }
@@ -365,21 +366,21 @@ TEST_F(Lines, AHandlerThatHandlesAnotherLineKeepsItsConnection)
 
 TEST_F(Lines, ALineInPiecesIsHandledOnceWhenComplete)
 {
-    EXPECT_TRUE(arrive("HE").Lines.isEmpty());
-    EXPECT_TRUE(arrive("LO \"An").Lines.isEmpty());
+    EXPECT_TRUE(arrive("HE").lines.isEmpty());
+    EXPECT_TRUE(arrive("LO \"An").lines.isEmpty());
     EXPECT_TRUE(recorder.calls.isEmpty());
     EXPECT_EQ(pending, QByteArray("HELO \"An"));
-    EXPECT_EQ(arrive("na\"\r\n").Lines, QStringList{L("HELO \"Anna\"")});
+    EXPECT_EQ(arrive("na\"\r\n").lines, QStringList{L("HELO \"Anna\"")});
     EXPECT_EQ(recorder.calls, QStringList{call("Helo", L("Anna"))});
     EXPECT_TRUE(pending.isEmpty());
 }
 
 TEST_F(Lines, SeveralLinesInOneArrivalAreHandledInOrderAndTheRestWaits)
 {
-    EXPECT_EQ(arrive("PING\r\nSTAT 5, \"a\"\r\nHELO \"A").Lines, (QStringList{L("PING"), L("STAT 5, \"a\"")}));
+    EXPECT_EQ(arrive("PING\r\nSTAT 5, \"a\"\r\nHELO \"A").lines, (QStringList{L("PING"), L("STAT 5, \"a\"")}));
     EXPECT_EQ(pending, QByteArray("HELO \"A"));
-    EXPECT_EQ(arrive("nna\"\r\nPONG").Lines, QStringList{L("HELO \"Anna\"")});
-    EXPECT_EQ(arrive("\r\n").Lines, QStringList{L("PONG")});
+    EXPECT_EQ(arrive("nna\"\r\nPONG").lines, QStringList{L("HELO \"Anna\"")});
+    EXPECT_EQ(arrive("\r\n").lines, QStringList{L("PONG")});
     EXPECT_EQ(recorder.calls, (QStringList{call("Ping"), call("Stat", 5, L("a")), call("Helo", L("Anna")), call("Pong")}));
 }
 
@@ -398,9 +399,9 @@ TEST_F(Lines, FramingSplitsOnlyAtCrLf)
     for (const auto& c : cases) {
         QByteArray rest;
         const clsCommands::Framed framed = clsCommands::Frame(rest, c.data);
-        EXPECT_EQ(framed.Lines, c.lines) << c.data.toStdString();
+        EXPECT_EQ(framed.lines, c.lines) << c.data.toStdString();
         EXPECT_EQ(rest, c.rest) << c.data.toStdString();
-        EXPECT_FALSE(framed.MustClose);
+        EXPECT_FALSE(framed.mustClose);
     }
 }
 
@@ -410,19 +411,19 @@ TEST(Frame, TheLinesDoNotDependOnWhereTheStreamIsCut)
 {
     const QByteArray stream = "HELO \"Zo\xC3\xAB\"\r\n\r\nPRIVMSG \"a\r\", \"\n\", \"\"\r\nPING\r\nPON";
     QByteArray whole;
-    const QStringList expected = clsCommands::Frame(whole, stream).Lines;
+    const QStringList expected = clsCommands::Frame(whole, stream).lines;
     ASSERT_EQ(expected.size(), 4);
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
         QByteArray pending;
-        QStringList lines = clsCommands::Frame(pending, stream.first(cut)).Lines;
-        lines += clsCommands::Frame(pending, stream.sliced(cut)).Lines;
+        QStringList lines = clsCommands::Frame(pending, stream.first(cut)).lines;
+        lines += clsCommands::Frame(pending, stream.sliced(cut)).lines;
         EXPECT_EQ(lines, expected) << "cut at " << cut;
         EXPECT_EQ(pending, whole) << "cut at " << cut;
     }
     QByteArray pending;
     QStringList lines;
     for (char byte : stream)
-        lines += clsCommands::Frame(pending, QByteArray(1, byte)).Lines;
+        lines += clsCommands::Frame(pending, QByteArray(1, byte)).lines;
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(pending, QByteArray("PON"));
 }
@@ -447,13 +448,13 @@ TEST(Frame, ALineBeyondTheLimitClosesTheConnection)
         clsCommands::Framed framed;
         for (const QByteArray& piece : c.pieces) {
             const clsCommands::Framed f = clsCommands::Frame(pending, piece, limit);
-            framed.Lines += f.Lines;
-            framed.MustClose = framed.MustClose || f.MustClose;
-            if (f.MustClose)
+            framed.lines += f.lines;
+            framed.mustClose = framed.mustClose || f.mustClose;
+            if (f.mustClose)
                 break;
         }
-        EXPECT_EQ(framed.Lines, c.lines) << c.pieces.back().toStdString();
-        EXPECT_EQ(framed.MustClose, c.close) << c.pieces.back().toStdString();
+        EXPECT_EQ(framed.lines, c.lines) << c.pieces.back().toStdString();
+        EXPECT_EQ(framed.mustClose, c.close) << c.pieces.back().toStdString();
         if (c.close) {
             EXPECT_TRUE(pending.isEmpty()) << "the dropped line is not kept";
         }
@@ -468,13 +469,13 @@ TEST(Frame, TheLimitIsOneMebibyte)
     // A line of the full length, arriving in pieces as a socket gives them.
     for (qsizetype at = 0; at < full.size(); at += 65536) {
         const clsCommands::Framed f = clsCommands::Frame(pending, full.sliced(at, 65536));
-        ASSERT_FALSE(f.MustClose) << at;
+        ASSERT_FALSE(f.mustClose) << at;
     }
-    EXPECT_EQ(clsCommands::Frame(pending, "\r\n").Lines, QStringList{QString::fromLatin1(full)});
+    EXPECT_EQ(clsCommands::Frame(pending, "\r\n").lines, QStringList{QString::fromLatin1(full)});
 
     pending.clear();
-    EXPECT_FALSE(clsCommands::Frame(pending, full).MustClose);
+    EXPECT_FALSE(clsCommands::Frame(pending, full).mustClose);
     const clsCommands::Framed over = clsCommands::Frame(pending, "y");
-    EXPECT_TRUE(over.MustClose);
+    EXPECT_TRUE(over.mustClose);
     EXPECT_TRUE(pending.isEmpty());
 }
