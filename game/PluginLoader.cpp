@@ -1,9 +1,12 @@
 #include "game/PluginLoader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLibrary>
 #include <QMetaObject>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 
 #include "support/clsFileSystem.h"
 #include "support/modKeys.h"
@@ -13,6 +16,22 @@ namespace {
 // Every key is read as its Qt text: one that reads as a number is a 1-based
 // position, any other a name.
 constexpr modKeys::Rule PluginKeys = modKeys::textKeys(1);
+
+// Why the file at path must not be loaded, or empty when it may: it must be
+// (or a link must lead to) a regular file that only its owner may write,
+// since anyone else who can write it could run code in the program.
+QString refusal(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return QStringLiteral("it cannot be read");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("it is writable by others than its owner");
+    return {};
+}
 
 } // namespace
 
@@ -45,12 +64,22 @@ void PluginLoader::Load(const QString& Folder, QObject* Game)
 {
     clsFileSystem fs;
     const QString folder = fs.ValidPath(Folder);
-    const QStringList names = fs.GetFolderList(folder, QStringLiteral("*.so"), 0);
+    const QStringList names = fs.GetFolderList(folder, QStringLiteral("*.so"), clsFileSystem::System);
     for (const QString& name : names) {
         if (fs.GetExtension(name) != QLatin1String("so"))
             continue;
-        const QString path = folder + name;
+        QString path = folder + name;
         const QString className = fs.GetFileBase(name) + QStringLiteral(".PluginMain");
+        // A link is followed once here, and the library loaded from its
+        // target, so the file checked is the file loaded.
+        if (char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr)) {
+            path = QFile::decodeName(resolved);
+            std::free(resolved);
+        }
+        if (const QString why = refusal(path); !why.isEmpty()) {
+            report(QStringLiteral("Plug-in %1 skipped: %2").arg(name, why));
+            continue;
+        }
 
         QLibrary library(path);
         if (!library.load()) {

@@ -35,9 +35,11 @@ public:
     ~PluginLoader() override;
 
     // Loads every "*.so" file of Folder in listing order and initialises each
-    // new plug-in with Game. A library that does not load, lacks the factory,
-    // creates no object or reports a Name already taken is skipped with one
-    // line to the report sink (standard error unless set).
+    // new plug-in with Game. Only a regular file that neither group nor others
+    // may write is loaded; a link is followed and its target checked and
+    // loaded. A file that fails this, a library that does not load, lacks the
+    // factory, creates no object or reports a Name already taken is skipped
+    // with one line to the report sink (standard error unless set).
     void Load(const QString& Folder, QObject* Game);
 
     int Count() const { return int(items_.size()); }

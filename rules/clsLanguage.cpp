@@ -67,6 +67,18 @@ QString trimLeadingSpaces(const QString& line)
     return line.mid(n);
 }
 
+// Counts a run of the pack's own code for as long as it lasts.
+class RunningPackCode {
+public:
+    explicit RunningPackCode(int& count) : count_(count) { ++count_; }
+    ~RunningPackCode() { --count_; }
+    RunningPackCode(const RunningPackCode&) = delete;
+    RunningPackCode& operator=(const RunningPackCode&) = delete;
+
+private:
+    int& count_;
+};
+
 } // namespace
 
 clsLanguage::clsLanguage(QObject* parent) : QObject(parent) {}
@@ -93,8 +105,15 @@ void clsLanguage::report(int lineNo, const QString& message) const
     emit const_cast<clsLanguage*>(this)->ProblemReported(text);
 }
 
+void clsLanguage::refuseWhileRunning(const char* member) const
+{
+    if (running_ > 0)
+        nelvo::raise(vbs::err::PermissionDenied, QStringLiteral("clsLanguage.") + QLatin1String(member));
+}
+
 bool clsLanguage::LoadLanguagePack(const QString& strFile)
 {
+    refuseWhileRunning("LoadLanguagePack");
     nelvo::checkScriptPath(strFile, QStringLiteral("clsLanguage.LoadLanguagePack"));
     ClearLanguagePack();
     file_ = strFile;
@@ -165,6 +184,7 @@ void clsLanguage::defineConstant(const QString& line, int lineNo)
     vbs::Value value;
     try {
         vbs::Engine& engine = script().ScriptEngine();
+        const RunningPackCode running(running_);
         engine.ClearError();
         value = engine.Eval(expression.toStdU16String());
     } catch (const vbs::Error& e) {
@@ -190,6 +210,7 @@ void clsLanguage::defineConstant(const QString& line, int lineNo)
 
 void clsLanguage::SetLanguageInForm(QObject* Form)
 {
+    refuseWhileRunning("SetLanguageInForm");
     if (!Form)
         return;
     const QString name = Form->objectName();
@@ -213,6 +234,7 @@ void clsLanguage::SetLanguageInForm(QObject* Form)
 
     clsScript& host = script();
     try {
+        const RunningPackCode running(running_);
         host.Execute(code, QVariant::fromValue<QObject*>(Form));
     } catch (const vbs::Error& e) {
         report(0, QStringLiteral("section [%1]: %2").arg(section->name, errorText(e.number(), QString::fromStdString(e.description()))));
@@ -245,6 +267,7 @@ QVariant clsLanguage::EnumLanguagePacks(const QString& sFolder, const QString& s
 
 void clsLanguage::ClearLanguagePack()
 {
+    refuseWhileRunning("ClearLanguagePack");
     sections_.clear();
 }
 

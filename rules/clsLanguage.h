@@ -15,6 +15,11 @@
 // window section stops where it fails, a missing constant shows its key.
 // Each such problem goes to standard error as "file:line: message", so a
 // pack author finds the line, and is kept in problems().
+//
+// While the pack's own code runs (a window section or a constant), loading,
+// clearing or applying the pack raises Permission denied (70): each would
+// free or reset the code under way, and a constant that loads its own pack
+// would never end.
 
 #include <QHash>
 #include <QList>
@@ -94,6 +99,7 @@ private:
     };
 
     void defineConstant(const QString& line, int lineNo);
+    void refuseWhileRunning(const char* member) const;
     void report(int lineNo, const QString& message) const;
 
     QString file_;             // the pack last loaded, for the problem reports
@@ -105,6 +111,7 @@ private:
     mutable QPointer<clsConstants> collection_; // made on first use
     mutable QStringList problems_;
     mutable QSet<QString> missingReported_;
+    int running_ = 0; // runs of the pack's own code under way
 };
 
 // The one language pack through which every window applies its section and

@@ -217,10 +217,12 @@ void clsType::LoadData(const QString& sFile)
 
 void clsType::SaveData(const QString& sFile) const
 {
-    nelvo::checkScriptPath(sFile, QStringLiteral("clsType.SaveData"));
+    nelvo::checkScriptWrite(sFile, QStringLiteral("clsType.SaveData"));
     QList<GameTypeEntry> entries;
     entries.reserve(records_.size());
     for (const GameRecord& r : records_)
         entries.append(GameTypeEntry{r.region, nelvo::encodeText(r.name), nelvo::encodeText(r.code)});
+    const bool created = !QFileInfo::exists(sFile);
     clsTypeFile::write(sFile, entries);
+    nelvo::settleScriptWrite(sFile, created);
 }

@@ -36,4 +36,20 @@ void checkScriptPath(const QString& Path, const QString& source)
         raise(vbs::err::PermissionDenied, source);
 }
 
+void checkScriptWrite(const QString& Path, const QString& source)
+{
+    if (!ScriptCallScope::active())
+        return;
+    clsFileSystem confined;
+    confined.setRoot(QCoreApplication::applicationDirPath());
+    if (!confined.isWritableInsideRoot(Path))
+        raise(vbs::err::PermissionDenied, source);
+}
+
+void settleScriptWrite(const QString& Path, bool created)
+{
+    if (ScriptCallScope::active())
+        clsFileSystem::settleWrittenFile(Path, created);
+}
+
 } // namespace nelvo

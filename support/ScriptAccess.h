@@ -25,4 +25,12 @@ public:
 // relative parts are resolved).
 void checkScriptPath(const QString& Path, const QString& source);
 
+// The same for a path a script's call writes: it must also be a place that
+// cannot become code (clsFileSystem::isWritableInsideRoot).
+void checkScriptWrite(const QString& Path, const QString& source);
+
+// After a script's call wrote Path: leaves it without an executable bit
+// (clsFileSystem::settleWrittenFile). Nothing outside a script call.
+void settleScriptWrite(const QString& Path, bool created);
+
 } // namespace nelvo

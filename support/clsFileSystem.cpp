@@ -1,8 +1,10 @@
 #include "support/clsFileSystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -139,6 +141,35 @@ QString resolvedPath(const QString& Path)
     }
 }
 
+// The plug-in folder beside the program, which the loader reads at start-up.
+// Refused in any case, for file systems that ignore it.
+const QString PluginFolder = QStringLiteral("Plugins");
+
+// A shared library by its name: "x.so", "libx.so.6", "libx.so.6.0.1".
+bool isLibraryName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\.so(\\.[0-9]+)*$"), QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+// The process's file creation mask, read without changing it (umask() would
+// change it for every thread for a moment).
+mode_t creationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask & 0777);
+        }
+    }
+    return 022;
+}
+
 } // namespace
 
 clsFileSystem::clsFileSystem(QObject* parent) : QObject(parent) {}
@@ -162,9 +193,48 @@ bool clsFileSystem::isInsideRoot(const QString& Path) const
     return path == root_ || path.startsWith(root_ + QLatin1Char('/'));
 }
 
+bool clsFileSystem::isWritableInsideRoot(const QString& Path) const
+{
+    if (!confined_)
+        return true;
+    if (!isInsideRoot(Path))
+        return false;
+    const QString path = resolvedPath(Path);
+    const QString below = root_ == QLatin1String("/") ? path.mid(1) : path.mid(root_.size() + 1);
+    if (below.section(QLatin1Char('/'), 0, 0).compare(PluginFolder, Qt::CaseInsensitive) == 0)
+        return false;
+    if (isLibraryName(path.section(QLatin1Char('/'), -1)))
+        return false;
+    // The path is resolved, so this is the file itself, not a link to it.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111))
+        return false;
+    if (QCoreApplication::instance() && path == resolvedPath(QCoreApplication::applicationFilePath()))
+        return false;
+    return true;
+}
+
+void clsFileSystem::settleWrittenFile(const QString& Path, bool created)
+{
+    const QByteArray path = QFile::encodeName(Path);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const mode_t mode = created ? mode_t(0644 & ~creationMask()) : mode_t(st.st_mode & 07777 & ~07111);
+    if ((st.st_mode & 07777) != mode)
+        ::chmod(path.constData(), mode);
+}
+
 void clsFileSystem::checkPath(const QString& Path, const char* operation) const
 {
     if (!isInsideRoot(Path))
+        nelvo::raise(vbs::err::PermissionDenied, Source + QLatin1Char('.') + QLatin1String(operation),
+                     QStringLiteral("Permission denied"));
+}
+
+void clsFileSystem::checkWrite(const QString& Path, const char* operation) const
+{
+    if (!isWritableInsideRoot(Path))
         nelvo::raise(vbs::err::PermissionDenied, Source + QLatin1Char('.') + QLatin1String(operation),
                      QStringLiteral("Permission denied"));
 }
@@ -252,19 +322,22 @@ QString clsFileSystem::LoadFile(const QString& Path, int Index, int Lenght) cons
 
 void clsFileSystem::SaveFile(const QString& Path, const QString& Data, bool Append) const
 {
-    checkPath(Path, "SaveFile");
+    checkWrite(Path, "SaveFile");
     const QByteArray bytes = nelvo::isByteText(Data) ? nelvo::byteTextToBytes(Data) : nelvo::encodeText(Data);
+    const bool created = !QFileInfo::exists(Path);
     if (Append) {
         QFile file(Path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size())
             raiseFileError(Path, QStringLiteral("SaveFile"), file.error(), false);
-        return;
+    } else {
+        // Replacing goes through a new file renamed over the old one, so a
+        // failed write never destroys what was there.
+        QSaveFile file(Path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            raiseFileError(Path, QStringLiteral("SaveFile"), file.error(), false);
     }
-    // Replacing goes through a new file renamed over the old one, so a failed
-    // write never destroys what was there.
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        raiseFileError(Path, QStringLiteral("SaveFile"), file.error(), false);
+    if (confined_)
+        settleWrittenFile(Path, created);
 }
 
 QObject* clsFileSystem::Clone() const

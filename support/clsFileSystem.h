@@ -35,20 +35,32 @@ public:
     Q_INVOKABLE QString LoadFile(const QString& Path, int Index = 1, int Lenght = -1) const;
 
     // Writes Data (one byte per character when every character fits in a
-    // byte, UTF-8 otherwise), replacing the file or appending to it.
+    // byte, UTF-8 otherwise), replacing the file or appending to it. A
+    // confined instance writes only where isWritableInsideRoot admits, and
+    // what it writes is never executable (see settleWrittenFile).
     Q_INVOKABLE void SaveFile(const QString& Path, const QString& Data, bool Append) const;
 
     // A clone is confined to the same root.
     Q_INVOKABLE QObject* Clone() const;
 
     // Confines GetFolderList, LoadFile and SaveFile to Folder and what lies
-    // below it: any other path, after "..", links and relative parts are
+    // below it (SaveFile further, see isWritableInsideRoot): any other path, after "..", links and relative parts are
     // resolved, raises Permission denied (70). An empty Folder lifts the
     // confinement. Deliberately not invokable: scripts must not widen it.
     void setRoot(const QString& Folder);
     QString root() const { return root_; }
     // True when Path lies inside the root (always true without one).
     bool isInsideRoot(const QString& Path) const;
+    // True when a confined instance may write Path (always true without a
+    // root): inside the root, and nothing that could become code: not in
+    // the root's Plugins folder at any depth (in any case), not named like
+    // a shared library (*.so, *.so.N), not an executable file, not the
+    // running program. Links are resolved first.
+    bool isWritableInsideRoot(const QString& Path) const;
+    // Leaves the file just written without an executable bit: a new one gets
+    // 0644 less the creation mask, an old one keeps its mode less x (and
+    // set-id) bits.
+    static void settleWrittenFile(const QString& Path, bool created);
 
     // The wildcard match of GetFolderList: "*", "?", "#", "[list]", "[!list]"
     // with ranges; case-sensitive.
@@ -56,6 +68,7 @@ public:
 
 private:
     void checkPath(const QString& Path, const char* operation) const;
+    void checkWrite(const QString& Path, const char* operation) const;
 
     QString root_; // canonical
     bool confined_ = false;

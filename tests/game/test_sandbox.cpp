@@ -3,11 +3,14 @@
 #include "TestErrors.h"
 #include "TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 #include "Scene.h"
 #include "support/clsFileSystem.h"
@@ -182,4 +185,164 @@ TEST(FileSandbox, GameTypeAndLanguageFilesAreConfinedForScripts)
 
     s.game.Types()->SaveData(f.outside + "/mine.gtf");
     EXPECT_TRUE(QFile::exists(f.outside + "/mine.gtf"));
+}
+
+namespace {
+
+// The program folder of Folders with what could become code: the plug-in
+// folder (and a link to it), a library, executables, a link to one.
+struct CodeFolders : Folders {
+    CodeFolders()
+    {
+        QDir().mkpath(root + "/Plugins/sub");
+        QDir().mkpath(root + "/sub/Plugins");
+        QFile::link(root + "/Plugins", root + "/pluginlink");
+        writeAll(root + "/data.txt", "data");
+        writeAll(root + "/libold.so.1", "library");
+        writeAll(root + "/tool", "program");
+        writeAll(root + "/grouptool", "program");
+        QFile::setPermissions(root + "/tool", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(root + "/grouptool", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeGroup);
+        QFile::link(root + "/tool", root + "/toollink");
+    }
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+} // namespace
+
+// Nothing a confined instance writes can become code that the program loads
+// or runs; every other place inside the root stays writable.
+TEST(FileSandbox, ConfinedWritesCannotBecomeCode)
+{
+    CodeFolders f;
+    clsFileSystem fs;
+    fs.setRoot(f.root);
+    const struct {
+        QString path;
+        bool writable;
+    } cases[] = {
+        {f.root + "/data.txt", true},
+        {f.root + "/new.txt", true},
+        {f.root + "/sub/Plugins/x.txt", true}, // only the folder beside the program is loaded
+        {f.root + "/Plugins2/x.txt", true},
+        {f.root + "/notes.so.txt", true},
+        {f.root + "/Plugins", false},
+        {f.root + "/Plugins/Evil.so", false},
+        {f.root + "/Plugins/readme.txt", false},
+        {f.root + "/Plugins/sub/deeper/x.txt", false},
+        {f.root + "/sub/../Plugins/Evil.so", false},
+        {f.root + "/pluginlink/Evil.so", false},
+        {f.root + "/plugins/Evil.so", false},
+        {f.root + "/PLUGINS/x.txt", false},
+        {f.root + "/Evil.so", false},
+        {f.root + "/Evil.SO", false},
+        {f.root + "/libold.so.1", false},
+        {f.root + "/libnew.so.6.0.1", false},
+        {f.root + "/tool", false},
+        {f.root + "/grouptool", false},
+        {f.root + "/toollink", false},
+        {f.outside + "/x.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(fs.isWritableInsideRoot(c.path), c.writable);
+        if (c.writable)
+            continue;
+        const QByteArray before = testfiles::readAll(c.path);
+        for (bool append : {false, true})
+            EXPECT_EQ(errorNumber([&] { fs.SaveFile(c.path, "x", append); }), 70) << append;
+        EXPECT_EQ(testfiles::readAll(c.path), before);
+    }
+    try {
+        fs.SaveFile(f.root + "/Plugins/Evil.so", "x", false);
+    } catch (const vbs::Error& e) {
+        EXPECT_EQ(e.description(), "Permission denied");
+        EXPECT_EQ(e.source(), "clsFileSystem.SaveFile");
+    }
+    EXPECT_TRUE(QDir(f.root + "/Plugins").isEmpty(QDir::Files));
+
+    // Our own code writes where it likes.
+    clsFileSystem().SaveFile(f.root + "/Plugins/Own.so", "x", false);
+    EXPECT_TRUE(QFile::exists(f.root + "/Plugins/Own.so"));
+}
+
+// What a confined instance writes is never executable: a new file gets 0644
+// less the creation mask, a file written over keeps its mode.
+TEST(FileSandbox, ConfinedWritesAreNeverExecutable)
+{
+    Folders f;
+    clsFileSystem fs;
+    fs.setRoot(f.root);
+    for (mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        const mode_t previous = ::umask(mask);
+        for (bool append : {false, true}) {
+            const QString path = f.root + "/new" + QString::number(mask) + (append ? "a" : "r") + ".txt";
+            fs.SaveFile(path, "x", append);
+            EXPECT_EQ(modeOf(path), 0644 & ~mask) << append;
+        }
+        ::umask(previous);
+    }
+    ::chmod(QFile::encodeName(f.root + "/in.txt").constData(), 0600);
+    fs.SaveFile(f.root + "/in.txt", "replaced", false);
+    EXPECT_EQ(modeOf(f.root + "/in.txt"), mode_t(0600));
+    fs.SaveFile(f.root + "/in.txt", " and more", true);
+    EXPECT_EQ(modeOf(f.root + "/in.txt"), mode_t(0600));
+    EXPECT_EQ(testfiles::readAll(f.root + "/in.txt"), "replaced and more");
+}
+
+// Scripts, through every member that writes a file, cannot plant a plug-in
+// or write over the program; what they write is not executable.
+TEST(FileSandbox, ScriptsCannotWritePluginsOrTheProgram)
+{
+    Scene s;
+    clsScript& script = *s.game.Script();
+    auto number = [&](const QString& code) {
+        script.Execute(code, vbs::Value());
+        return script.lastError().number;
+    };
+    const QString program = clsGame::programFolder();
+    const QString evil = program + "/Plugins/Evil.so";
+    // The folder exists beside the real program; an empty one loads nothing.
+    const bool madePlugins = QDir(program).mkdir("Plugins");
+    const QString tool = program + "/sandbox-tool";
+    writeAll(tool, "program");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray self = testfiles::readAll(QCoreApplication::applicationFilePath()).left(4096);
+
+    const struct {
+        const char* name;
+        QString code;
+    } cases[] = {
+        {"plug-in", "Game.FileSystem.SaveFile \"" + evil + "\", \"x\", False"},
+        {"plug-in by a way round", "Game.FileSystem.Clone.SaveFile \"" + program + "/./Plugins/../plugins/Evil.so\", \"x\", True"},
+        {"plug-in as a game type", "Game.Types.SaveData \"" + evil + "\""},
+        // Appending nothing: even a failing check would leave the program whole.
+        {"the program", "Game.FileSystem.SaveFile \"" + QCoreApplication::applicationFilePath() + "\", \"\", True"},
+        {"an executable", "Game.FileSystem.SaveFile \"" + tool + "\", \"x\", False"},
+        {"an executable as a game type", "Game.Types.SaveData \"" + tool + "\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(number(c.code), 70) << c.name;
+    EXPECT_FALSE(QFile::exists(evil));
+    EXPECT_FALSE(QFile::exists(program + "/plugins/Evil.so"));
+    QFile::remove(evil); // should this fail, no other test finds it
+    if (madePlugins)
+        QDir(program).rmdir("Plugins");
+    EXPECT_EQ(testfiles::readAll(tool), "program");
+    EXPECT_EQ(testfiles::readAll(QCoreApplication::applicationFilePath()).left(4096), self);
+    QFile::remove(tool);
+
+    // A game type a script saves is a plain file.
+    const QString saved = program + "/sandbox-test.gtf";
+    const mode_t previous = ::umask(022);
+    EXPECT_EQ(number("Game.Types.SaveData \"" + saved + "\""), 0);
+    ::umask(previous);
+    EXPECT_EQ(modeOf(saved), mode_t(0644));
+    QFile::remove(saved);
 }

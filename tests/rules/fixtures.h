@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "rules/clsLanguage.h"
 #include "rules/clsScript.h"
 #include "rules/clsScriptProvider.h"
 #include "rules/clsVector.h"
@@ -29,6 +30,16 @@ public:
 
     clsScript script;
     int bumps = 0;
+};
+
+// Stands in for the game as the Parent of a language pack, so the pack's
+// own scripts reach the pack as Game.Language.
+class PackOwner : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QObject* Language() { return &language; }
+
+    clsLanguage language{this};
 };
 
 // The dice array of a throw; 0 is a blank die.

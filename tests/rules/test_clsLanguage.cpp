@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -13,11 +14,18 @@
 #include "rules/clsLanguage.h"
 #include "rules/clsScript.h"
 
+#include "fixtures.h"
+
 namespace {
 
 // A folder of pack files for one test.
 class Packs {
 public:
+    Packs() = default;
+    // In the program's folder, where scripts may load packs from.
+    struct InProgramFolder {};
+    explicit Packs(InProgramFolder) : dir_(QCoreApplication::applicationDirPath() + QStringLiteral("/packs-XXXXXX")) {}
+
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir_.filePath(name);
@@ -25,6 +33,7 @@ public:
         return path;
     }
     QString path() const { return dir_.path(); }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
 
 private:
     QTemporaryDir dir_;
@@ -380,6 +389,88 @@ TEST(clsLanguage, FailingSectionStopsAtTheFailingLineAndNamesIt)
     TestWindow again;
     lang.SetLanguageInForm(&again.window);
     EXPECT_EQ(again.cmdThrow->text(), QStringLiteral("Thrown"));
+}
+
+// A pack's own code cannot clear, reload or apply the pack while it runs:
+// that would free the section or constant under way, or reset the engine
+// under it (and a section that applies itself would never end). The call fails with 70 and the run goes on or stops
+// as for any other error.
+TEST(clsLanguage, PackCodeCannotClearOrReloadThePackItRunsFrom)
+{
+    Packs packs{Packs::InProgramFolder{}};
+    const QString other = packs.write(QStringLiteral("other.lpk"), "[frmOther]\r\nCaption = \"other\"\r\n");
+    const QByteArray load = "Game.Language.LoadLanguagePack \"" + other.toUtf8() + "\"";
+    const struct {
+        const char* name;
+        QByteArray body;      // of [frmMain], from the pack's line 2
+        QString where;        // the line the problem names
+        QString error;
+    } cases[] = {
+        {"clear, then fail", "Caption = 1 : Game.Language.ClearLanguagePack\r\nCaption = 1 / 0\r\n", ":2:", "error 70: Permission denied"},
+        {"load, then fail", "Caption = 1 : " + load + "\r\nCaption = 1 / 0\r\n", ":2:", "error 70: Permission denied"},
+        {"apply again", "Caption = 1 : Game.Language.SetLanguageInForm Array\r\nCaption = 1 / 0\r\n", ":2:", "error 70: Permission denied"},
+        {"clear, refusal handled",
+         "Caption = 1 : On Error Resume Next : Game.Language.ClearLanguagePack\r\nCaption = 1 : On Error Goto 0\r\nCaption = 1 / 0\r\n",
+         ":4:", "error 11: Division by zero"},
+        {"load, refusal handled", "Caption = 1 : On Error Resume Next : " + load + "\r\nCaption = 1 : On Error Goto 0\r\nCaption = 1 / 0\r\n",
+         ":4:", "error 11: Division by zero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rulestest::PackOwner owner;
+        clsLanguage& lang = owner.language;
+        const QString file = packs.write(QStringLiteral("main.lpk"), "[frmMain]\r\n" + c.body + "[frmChat]\r\nCaption = 2\r\n");
+        ASSERT_TRUE(lang.LoadLanguagePack(file));
+        TestWindow w(QStringLiteral("frmMain"));
+        lang.SetLanguageInForm(&w.window);
+
+        EXPECT_EQ(w.window.windowTitle(), QStringLiteral("1"));
+        ASSERT_EQ(lang.problems().size(), 1) << problemsText(lang).toStdString();
+        EXPECT_EQ(lang.problems()[0].toStdString(), (file + c.where + QStringLiteral(" section [frmMain]: ") + c.error).toStdString());
+        // (No copy of the sections is kept here: it would keep the freed ones alive.)
+        ASSERT_EQ(lang.sections().size(), 2);
+        EXPECT_EQ(lang.sections()[0].name, QStringLiteral("frmMain"));
+        EXPECT_EQ(lang.sections()[0].body, QString::fromUtf8(c.body));
+        // Outside a run the pack's owner clears and loads as before.
+        ASSERT_TRUE(lang.LoadLanguagePack(other));
+        EXPECT_EQ(lang.sections().size(), 1);
+    }
+}
+
+// The same for the constants, which the engine evaluates while the pack loads
+// (and which reach the game once a window section has run on the engine).
+TEST(clsLanguage, ConstantsCannotClearOrReloadThePackTheyLoadWith)
+{
+    Packs packs{Packs::InProgramFolder{}};
+    rulestest::PackOwner owner;
+    clsLanguage& lang = owner.language;
+    ASSERT_TRUE(lang.LoadLanguagePack(packs.write(QStringLiteral("first.lpk"), "[frmFirst]\r\nCaption = Game.Language.Parent Is Game\r\n")));
+    TestWindow first(QStringLiteral("frmFirst"));
+    lang.SetLanguageInForm(&first.window);
+    ASSERT_EQ(first.window.windowTitle(), QStringLiteral("True")) << problemsText(lang).toStdString();
+
+    const QString file = packs.filePath(QStringLiteral("self.lpk"));
+    packs.write(QStringLiteral("self.lpk"),
+                "[Constants]\r\n"                                                            // 1
+                "A = \"a\"\r\n"                                                              // 2
+                "B = Game.Language.ClearLanguagePack\r\n"                                    // 3
+                "C = Game.Language.LoadLanguagePack(\"" + file.toUtf8() + "\")\r\n"           // 4
+                "D = Game.Language.SetLanguageInForm(Nothing)\r\n"                         // 5
+                "E = \"e\"\r\n"                                                              // 6
+                "[frmMain]\r\n"                                                              // 7
+                "Caption = \"applied\"\r\n");                                                 // 8
+    ASSERT_TRUE(lang.LoadLanguagePack(file));
+    EXPECT_EQ(lang.ConstantKeys(), (QStringList{"A", "E"}));
+    ASSERT_EQ(lang.problems().size(), 3) << problemsText(lang).toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lang.problems()[i].startsWith(file + ":" + QString::number(i + 3) + ":")) << problemsText(lang).toStdString();
+    for (const QString& p : lang.problems())
+        EXPECT_TRUE(p.endsWith(QStringLiteral("error 70: Permission denied"))) << p.toStdString();
+    ASSERT_EQ(lang.sections().size(), 2);
+    TestWindow w(QStringLiteral("frmMain"));
+    lang.SetLanguageInForm(&w.window);
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("applied")) << problemsText(lang).toStdString();
+    EXPECT_EQ(lang.Constant(QStringLiteral("E")), QStringLiteral("e"));
 }
 
 TEST(clsLanguage, EnumLanguagePacks)

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sys/stat.h>
+
 #include "TestFiles.h"
 
 #include "game/PluginLoader.h"
@@ -29,10 +32,15 @@ struct PluginFolder : ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         loader.setReportSink([this](const QString& line) { reports << line; });
     }
-    void put(const QString& library, const QString& name)
+    // A copy of library only its owner may write, as the build makes them.
+    void put(const QString& library, const QString& name, QFile::Permissions extra = {})
     {
         ASSERT_TRUE(QFile::copy(library, dir.filePath(name))) << name.toStdString();
+        ASSERT_TRUE(QFile::setPermissions(dir.filePath(name), OwnerOnly | extra));
     }
+    static constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                    | QFile::ExeOther;
     void write(const QString& name, const QByteArray& bytes) { testfiles::writeAll(dir.filePath(name), bytes); }
 };
 
@@ -113,6 +121,46 @@ TEST_F(PluginFolder, SkipsWhatCannotBeLoadedOrCreatedAndGoesOn)
     EXPECT_TRUE(reports[1].contains("Factoryless.so"));
     EXPECT_TRUE(reports[2].contains("Nothing.so"));
     EXPECT_TRUE(reports[2].contains("Nothing.PluginMain"));
+}
+
+// Anyone but the owner who may write a library could run code in the
+// program: such files, and what is no regular file, are skipped with a line.
+// A link is followed and its target checked.
+TEST_F(PluginFolder, LoadsOnlyRegularFilesThatOnlyTheirOwnerMayWrite)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    put(AlphaLib, "GroupWritable.so", QFile::WriteGroup);
+    put(AlphaLib, "OthersWritable.so", QFile::WriteOther);
+    ASSERT_TRUE(QFile::copy(BetaLib, elsewhere.filePath("open.so")));
+    ASSERT_TRUE(QFile::setPermissions(elsewhere.filePath("open.so"), OwnerOnly | QFile::WriteOther));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("open.so"), dir.filePath("LinkToWritable.so")));
+    ASSERT_TRUE(QFile::link(dir.filePath("missing"), dir.filePath("Dangling.so")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.so")); // not listed at all
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("Pipe.so")).constData(), 0644), 0);
+    put(BetaLib, "Zeta.so");
+    ASSERT_TRUE(QFile::link(dir.filePath("Zeta.so"), dir.filePath("LinkToGood.so")));
+    loader.Load(dir.path(), &game);
+
+    // The good link loads its target, whose Name is then taken.
+    EXPECT_EQ(loader.Names(), QStringList({"Beta"}));
+    EXPECT_EQ(loader.Item("Beta")->property("className").toString(), "LinkToGood.PluginMain");
+    const struct {
+        const char* file;
+        const char* why;
+    } skipped[] = {
+        {"Dangling.so", "cannot be read"},
+        {"GroupWritable.so", "writable by others than its owner"},
+        {"LinkToWritable.so", "writable by others than its owner"},
+        {"OthersWritable.so", "writable by others than its owner"},
+        {"Pipe.so", "not a regular file"},
+        {"Zeta.so", "the name Beta is taken"},
+    };
+    ASSERT_EQ(reports.size(), std::size(skipped)) << reports.join('\n').toStdString();
+    for (size_t i = 0; i < std::size(skipped); ++i) {
+        EXPECT_TRUE(reports[int(i)].startsWith(QStringLiteral("Plug-in %1 skipped: ").arg(skipped[i].file))) << reports[int(i)].toStdString();
+        EXPECT_TRUE(reports[int(i)].contains(skipped[i].why)) << reports[int(i)].toStdString();
+    }
 }
 
 TEST_F(PluginFolder, AMissingFolderLoadsNothingAndReportsNothing)
