@@ -40,6 +40,23 @@ PluginMain::PluginMain()
 {
 }
 
+void PluginMain::setFileName(const QString& v)
+{
+    const QString program = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    const QFileInfo file(QDir(program).filePath(v));
+    // The folder must exist: its real path says where the file would land.
+    const QString folder = file.absoluteDir().canonicalPath();
+    if (program.isEmpty() || folder.isEmpty() || file.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString inside = QDir(program).relativeFilePath(folder);
+    if (inside.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(inside)
+        || inside.section(QLatin1Char('/'), 0, 0).compare(QLatin1String("Plugins"), Qt::CaseInsensitive) == 0)
+        return;
+    if (file.isSymLink() || (file.exists() && !file.isFile()))
+        return;
+    fileName_ = QDir(folder).filePath(file.fileName());
+}
+
 PluginMain::~PluginMain()
 {
     // The shortcuts live on the game's windows; they go with the plug-in.

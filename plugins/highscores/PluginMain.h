@@ -38,8 +38,11 @@ public:
     QString Name() const { return QStringLiteral("Highscores"); }
 
     // The table file; "Highscores.txt" in the program's folder unless set.
+    // Scripts reach the setter too, so only a ".txt" file inside the
+    // program's folder (outside Plugins/) is taken; any other name is
+    // ignored and the table stays where it was.
     QString FileName() const { return fileName_; }
-    void setFileName(const QString& v) { fileName_ = v; }
+    void setFileName(const QString& v);
 
     // Games recorded since the plug-in was initialised.
     int GamesRecorded() const { return recorded_; }

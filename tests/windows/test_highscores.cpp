@@ -15,6 +15,8 @@ using windowtest::GameTable;
 struct Highscores : ::testing::Test, GameTable {
     PluginLoader loader;
     QTemporaryDir plugins;
+    // The table must live inside the program's folder: the test programs' one.
+    QTemporaryDir tables{QCoreApplication::applicationDirPath() + "/highscores-XXXXXX"};
     QObject* plugin = nullptr;
     QString table;
 
@@ -28,8 +30,9 @@ struct Highscores : ::testing::Test, GameTable {
         ASSERT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
         plugin = loader.Item("Highscores");
         ASSERT_TRUE(plugin);
-        table = dir.filePath("Highscores.txt");
+        table = tables.filePath("Highscores.txt");
         plugin->setProperty("FileName", table);
+        ASSERT_EQ(plugin->property("FileName").toString(), table);
         windowtest::writeType(dir.filePath("Quick.gtf"), {{1, "Chance", "Value = Array.Summarize"}});
         players->UpdateComboBox();
     }
@@ -72,6 +75,25 @@ TEST_F(Highscores, RecordsEachFinishedGameOnceWithNamesAndTotals)
     playQuickGame({{2, 2, 2, 2, 2}, {5, 5, 5, 5, 5}});
     EXPECT_EQ(lines().size(), 2);
     EXPECT_EQ(plugin->property("GamesRecorded").toInt(), 2);
+}
+
+// Scripts can set FileName: the table never goes outside the program's
+// folder, into Plugins/, or into a file that is not a text file.
+TEST_F(Highscores, TheTableStaysInTheProgramsFolder)
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    const bool madePlugins = !program.exists("Plugins") && QDir(program).mkdir("Plugins");
+    QFile::link(QDir::tempPath(), tables.filePath("out"));
+    for (const QString& refused : {dir.filePath("Elsewhere.txt"), QString("../Elsewhere.txt"), QString("/tmp/x.txt"),
+                                   QString("Plugins/x.txt"), QString("plugins/x.txt"), tables.filePath("x.sh"),
+                                   tables.filePath("out/x.txt"), tables.filePath("missing/x.txt")}) {
+        plugin->setProperty("FileName", refused);
+        EXPECT_EQ(plugin->property("FileName").toString(), table) << refused.toStdString();
+    }
+    plugin->setProperty("FileName", QFileInfo(program.relativeFilePath(tables.filePath("Other.txt"))).filePath());
+    EXPECT_EQ(plugin->property("FileName").toString(), QDir(tables.path()).canonicalPath() + "/Other.txt");
+    if (madePlugins)
+        QDir(program).rmdir("Plugins");
 }
 
 TEST_F(Highscores, ShowsTheBestResultsFirst)
