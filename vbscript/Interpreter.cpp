@@ -769,6 +769,8 @@ Value Engine::Impl::plainObject(Value v)
 
 Value Engine::Impl::evalExpr(const Expr* e)
 {
+    if (e->depth > 64)
+        checkStack(); // deep expressions (f(f(...)), - - x, a.b.c...) recurse here
     switch (e->kind) {
     case ExprKind::Literal: return static_cast<const Literal*>(e)->value;
     case ExprKind::Name: return evalName(static_cast<const Name*>(e), Invoke::Get);
@@ -1350,6 +1352,16 @@ Value Engine::Impl::runProgram(const std::shared_ptr<const Program>& program, Fr
 
 Value Engine::Impl::runDynamic(std::u16string_view code, bool expression, bool global)
 {
+    // Eval, Execute and ExecuteGlobal nest like calls (Eval of a text that
+    // runs Eval again) and share their depth limit.
+    if (callDepth_ >= owner_.limits.maxDepth)
+        throw vbs::Error(err::OutOfStack);
+    checkStack();
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    } depth(callDepth_);
     std::shared_ptr<const Program> program;
     try {
         program = compile(code, ParseMode{expression, !global});
