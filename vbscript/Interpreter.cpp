@@ -737,10 +737,12 @@ Value Engine::Impl::makeArray(const std::vector<int32_t>& bounds, bool fixed)
     for (int32_t ub : bounds) {
         if (ub < -1)
             throw vbs::Error(err::SubscriptOutOfRange);
-        data->dims.push_back(Dimension{0, ub + 1});
-        total *= uint64_t(ub + 1);
-        if (total > owner_.limits.maxArrayElements)
+        // In 64 bits: the count of a(2147483647) does not fit a Long.
+        const uint64_t count = uint64_t(int64_t(ub) + 1);
+        if (count > uint64_t(INT32_MAX) || (count && total > owner_.limits.maxArrayElements / count))
             throw vbs::Error(err::OutOfMemory);
+        data->dims.push_back(Dimension{0, int32_t(count)});
+        total *= count;
     }
     checkArraySize(size_t(total));
     data->elems.resize(size_t(total));

@@ -55,3 +55,20 @@ Next
 ' expect: Paren True True
 ' expect: Minus True True
 ' expect: Call True True
+'---
+ReDim a(2147483647)                                 ' expect error 7
+'---
+Dim big(2147483647)                                 ' expect error 7
+'---
+On Error Resume Next
+ReDim a(2147483646)
+Echo Err.Number                                     ' expect: 7
+Err.Clear
+ReDim b(-1, 2147483647)
+Echo Err.Number                                     ' expect: 7
+Err.Clear
+ReDim c(65535, 65535, 65535)
+Echo Err.Number                                     ' expect: 7
+Err.Clear
+ReDim d(2147483647, -1)
+Echo Err.Number                                     ' expect: 7
