@@ -5,6 +5,7 @@
 // the built-in, intrinsic or vb constant of that name kept as the fallback.
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "vbscript/Lexer.h"
 #include "vbscript/Parser.h"
@@ -56,6 +57,7 @@ void bindProgram(Program& program, std::vector<std::unique_ptr<Scope>>& scopes, 
         Scope& scope = *scopePtr;
         ProcDecl* proc = scope.proc;
         std::unordered_map<uint32_t, int32_t> implicit;
+        std::unordered_set<uint32_t> fallbacks; // implicit names that read as a built-in
         for (Name* n : scope.names) {
             const uint32_t id = n->sym.id;
             if (proc && proc->returnSlot >= 0 && n->sym == proc->name && !n->hasArgs && !n->callTarget) {
@@ -112,14 +114,19 @@ void bindProgram(Program& program, std::vector<std::unique_ptr<Scope>>& scopes, 
                 if (inserted)
                     ++scope.nextSlot;
                 n->slot = it->second;
+                if (n->intrinsic != Intrinsic::None || n->builtin || n->hasConstant)
+                    fallbacks.insert(id);
             }
         }
         if (proc) {
             proc->nLocals = scope.nextSlot;
             for (const auto& [id, slot] : scope.locals)
                 proc->localNames.emplace_back(Symbol{id}, slot);
+            // The procedure reads Execute, Len or vbCrLf as the built-in,
+            // never its implicit slot; code it runs with Execute does too.
             for (const auto& [id, slot] : implicit)
-                proc->localNames.emplace_back(Symbol{id}, slot);
+                if (!fallbacks.count(id))
+                    proc->localNames.emplace_back(Symbol{id}, slot);
             if (proc->returnSlot >= 0)
                 proc->localNames.emplace_back(proc->name, proc->returnSlot);
         }

@@ -27,6 +27,10 @@ public:
     virtual void checkArraySize(size_t elements) = 0;
     // The default member's value of an object (raises 438 when it has none).
     virtual Value defaultValue(const Value& object) = 0;
+    // Work done so far in a call that grows with its input (characters
+    // compared or copied, elements visited): it counts against the step
+    // and time budget, and may raise 9001 when the budget is gone.
+    virtual void chargeWork(size_t /*units*/) {}
 };
 
 // Arguments arrive evaluated; objects are passed as objects (a built-in that

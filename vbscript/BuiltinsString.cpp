@@ -102,6 +102,54 @@ private:
     std::u16string textStore_, findStore_;
 };
 
+// Finds a text in time linear in both lengths, whatever they hold: longer
+// patterns use Knuth-Morris-Pratt, which never reads a character of the
+// text twice, so "aaa...ab" in "aaa...a" costs no more than any other
+// search. Short ones use the library's search, at most their length per
+// character.
+class Searcher {
+public:
+    explicit Searcher(std::u16string_view pattern) : pat_(pattern)
+    {
+        if (pat_.size() <= kShort)
+            return;
+        // border_[i]: the length of the longest proper prefix of pat_[0..i]
+        // that is also its suffix.
+        border_.resize(pat_.size());
+        size_t k = 0;
+        for (size_t i = 1; i < pat_.size(); ++i) {
+            while (k > 0 && pat_[i] != pat_[k])
+                k = border_[k - 1];
+            if (pat_[i] == pat_[k])
+                ++k;
+            border_[i] = k;
+        }
+    }
+
+    // The first match at or after from, or npos.
+    size_t find(std::u16string_view text, size_t from = 0) const
+    {
+        const size_t m = pat_.size();
+        if (from > text.size() || text.size() - from < m)
+            return std::u16string_view::npos;
+        if (m <= kShort)
+            return text.find(pat_, from);
+        size_t k = 0;
+        for (size_t i = from; i < text.size(); ++i) {
+            while (k > 0 && text[i] != pat_[k])
+                k = border_[k - 1];
+            if (text[i] == pat_[k] && ++k == m)
+                return i + 1 - m;
+        }
+        return std::u16string_view::npos;
+    }
+
+private:
+    static constexpr size_t kShort = 8;
+    std::u16string_view pat_;
+    std::vector<size_t> border_;
+};
+
 Value fnLen(BuiltinContext& ctx, std::span<const Value> v)
 {
     Args a(ctx, v, "Len");
@@ -197,7 +245,7 @@ Value fnInStr(BuiltinContext& ctx, std::span<const Value> v)
         return Value::long_(0);
     if (h.find.empty())
         return Value::long_(start);
-    const size_t p = h.text.find(h.find, size_t(start - 1));
+    const size_t p = Searcher(h.find).find(h.text, size_t(start - 1));
     return Value::long_(p == std::u16string::npos ? 0 : int32_t(p + 1));
 }
 
@@ -222,8 +270,12 @@ Value fnInStrRev(BuiltinContext& ctx, std::span<const Value> v)
         return Value::long_(start);
     if (h.find.size() > size_t(start))
         return Value::long_(0);
-    const size_t p = h.text.rfind(h.find, size_t(start) - h.find.size());
-    return Value::long_(p == std::u16string::npos ? 0 : int32_t(p + 1));
+    // The last match is the first one in the reversed texts.
+    std::u16string text(h.text.substr(0, size_t(start))), find(h.find);
+    std::reverse(text.begin(), text.end());
+    std::reverse(find.begin(), find.end());
+    const size_t p = Searcher(find).find(text);
+    return Value::long_(p == std::u16string::npos ? 0 : int32_t(size_t(start) - p - find.size() + 1));
 }
 
 Value fnLCase(BuiltinContext& ctx, std::span<const Value> v)
@@ -306,8 +358,18 @@ Value fnStrComp(BuiltinContext& ctx, std::span<const Value> v)
     if (a.isNull(0) || a.isNull(1))
         return Value::null();
     std::u16string s1, s2;
-    const Haystack h(a.view(0, s1), a.view(1, s2), mode);
-    const int c = h.text.compare(h.find);
+    const std::u16string_view x = a.view(0, s1), y = a.view(1, s2);
+    int c = 0;
+    if (mode) {
+        // Lowered a character at a time: no copies of long texts.
+        const size_t n = std::min(x.size(), y.size());
+        size_t i = 0;
+        while (i < n && lowerChar(x[i]) == lowerChar(y[i]))
+            ++i;
+        c = i < n ? (lowerChar(x[i]) < lowerChar(y[i]) ? -1 : 1) : x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    } else {
+        c = x.compare(y);
+    }
     return Value::integer(int16_t(c < 0 ? -1 : c > 0 ? 1 : 0));
 }
 
@@ -336,8 +398,9 @@ Value fnReplace(BuiltinContext& ctx, std::span<const Value> v)
         return Value::string(std::move(s));
 
     std::vector<size_t> hits;
-    for (size_t p = text.find(find); p != std::u16string::npos && (count < 0 || hits.size() < size_t(count));
-         p = text.find(find, p + find.size()))
+    const Searcher searcher(find);
+    for (size_t p = searcher.find(text); p != std::u16string::npos && (count < 0 || hits.size() < size_t(count));
+         p = searcher.find(text, p + find.size()))
         hits.push_back(p);
     if (hits.empty())
         return Value::string(std::move(s));
@@ -374,10 +437,12 @@ Value fnSplit(BuiltinContext& ctx, std::span<const Value> v)
         return Value::array(std::vector<Value>{});
 
     std::vector<size_t> cuts; // where each delimiter starts
-    if (!h.find.empty())
-        for (size_t p = h.text.find(h.find); p != std::u16string::npos && (count < 0 || cuts.size() + 1 < size_t(count));
-             p = h.text.find(h.find, p + h.find.size()))
+    if (!h.find.empty()) {
+        const Searcher searcher(h.find);
+        for (size_t p = searcher.find(h.text); p != std::u16string::npos && (count < 0 || cuts.size() + 1 < size_t(count));
+             p = searcher.find(h.text, p + h.find.size()))
             cuts.push_back(p);
+    }
     ctx.checkArraySize(cuts.size() + 1);
     std::vector<Value> parts;
     parts.reserve(cuts.size() + 1);
@@ -421,6 +486,7 @@ Value fnJoin(BuiltinContext& ctx, std::span<const Value> v)
         texts.push_back(e.isNull() ? std::u16string() : elementText(a, e));
         total += texts.back().size() + (texts.size() > 1 ? delim.size() : 0);
         ctx.checkStringLength(total);
+        ctx.chargeWork(texts.back().size() + 1);
     }
     std::u16string out;
     out.reserve(total);
@@ -443,10 +509,13 @@ Value fnFilter(BuiltinContext& ctx, std::span<const Value> v)
     const bool include = a.flag(2, true);
     const int mode = a.compareMode(3);
     const std::u16string find = mode ? lowered(value) : value;
+    const Searcher searcher(find);
     std::vector<Value> out;
     for (const Value& e : elems) {
         std::u16string t = elementText(a, e);
-        const bool found = (mode ? lowered(t) : t).find(find) != std::u16string::npos;
+        // Every element may be the same long text: the work is charged as it goes.
+        ctx.chargeWork(t.size() + 1);
+        const bool found = searcher.find(mode ? lowered(t) : t) != std::u16string::npos;
         if (found == include)
             out.push_back(Value::string(std::move(t)));
     }

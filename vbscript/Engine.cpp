@@ -69,6 +69,7 @@ Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0)
         return;
     const Limits& limits = impl.owner_.limits;
     impl.steps_ = 0;
+    impl.work_ = 0;
     impl.nextCheck_ = std::min<uint64_t>(256, limits.maxSteps + 1);
     impl.deadlineSet_ = false; // the clock is read at the first check: short runs never read it
     impl.heapBaseline_ = 0;

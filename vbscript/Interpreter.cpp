@@ -128,8 +128,10 @@ void Engine::Impl::checkArraySize(size_t elements)
 ArrayData& Engine::Impl::writableArray(Value& v)
 {
     const std::shared_ptr<ArrayData>& a = v.arrayRef();
-    if (a && a.use_count() > 1)
+    if (a && a.use_count() > 1) {
         checkHeap(a->elems.size() * sizeof(Value));
+        chargeWork(a->elems.size());
+    }
     return v.mutableArray();
 }
 
@@ -261,6 +263,8 @@ Completion Engine::Impl::execSelect(const Select* s)
             const Value v = evalPlain(e);
             if (subject.isNull() || v.isNull())
                 continue;
+            if (subject.isString() || v.isString())
+                chargeWork(subject.asString().size() + v.asString().size());
             bool equal = false;
             try {
                 equal = ops::compare(subject, v, hardSubject, e->kind == ExprKind::Literal) == 0;
@@ -538,6 +542,7 @@ void Engine::Impl::execReDim(const ReDim* s)
             // The first subscript varies fastest, so keeping all but the
             // last bound keeps a prefix of the storage.
             const size_t keep = std::min(old.elems.size(), now.elems.size());
+            chargeWork(keep);
             std::copy(old.elems.begin(), old.elems.begin() + std::ptrdiff_t(keep), now.elems.begin());
         }
         *v = std::move(fresh);
@@ -551,6 +556,7 @@ void Engine::Impl::execErase(const Erase* s)
         if (!v || !v->isArray())
             raiseNamed(err::TypeMismatch, n->sym);
         if (v->asArray().fixed) {
+            chargeWork(v->asArray().elems.size());
             for (Value& e : writableArray(*v).elems)
                 e = Value();
         } else {
@@ -737,12 +743,15 @@ Value Engine::Impl::makeArray(const std::vector<int32_t>& bounds, bool fixed)
     for (int32_t ub : bounds) {
         if (ub < -1)
             throw vbs::Error(err::SubscriptOutOfRange);
-        data->dims.push_back(Dimension{0, ub + 1});
-        total *= uint64_t(ub + 1);
-        if (total > owner_.limits.maxArrayElements)
+        // In 64 bits: the count of a(2147483647) does not fit a Long.
+        const uint64_t count = uint64_t(int64_t(ub) + 1);
+        if (count > uint64_t(INT32_MAX) || (count && total > owner_.limits.maxArrayElements / count))
             throw vbs::Error(err::OutOfMemory);
+        data->dims.push_back(Dimension{0, int32_t(count)});
+        total *= count;
     }
     checkArraySize(size_t(total));
+    chargeWork(size_t(total));
     data->elems.resize(size_t(total));
     return Value::array(std::move(data));
 }
@@ -769,6 +778,8 @@ Value Engine::Impl::plainObject(Value v)
 
 Value Engine::Impl::evalExpr(const Expr* e)
 {
+    if (e->depth > 64)
+        checkStack(); // deep expressions (f(f(...)), - - x, a.b.c...) recurse here
     switch (e->kind) {
     case ExprKind::Literal: return static_cast<const Literal*>(e)->value;
     case ExprKind::Name: return evalName(static_cast<const Name*>(e), Invoke::Get);
@@ -849,8 +860,13 @@ Value Engine::Impl::evalBinary(const Binary* b)
         default: break;
         }
     }
-    if ((b->op == BinOp::Concat || b->op == BinOp::Add) && l.isString() && r.isString())
-        checkHeap((l.asString().size() + r.asString().size()) * sizeof(char16_t));
+    if (l.isString() || r.isString()) {
+        // Concatenation copies both texts; comparison and conversion read them.
+        const size_t chars = l.asString().size() + r.asString().size();
+        if ((b->op == BinOp::Concat || b->op == BinOp::Add) && l.isString() && r.isString())
+            checkHeap(chars * sizeof(char16_t));
+        chargeWork(chars);
+    }
     return ops::binary(b->op, l, r, b->left->kind == ExprKind::Literal, b->right->kind == ExprKind::Literal,
                        owner_.limits.maxStringLength);
 }
@@ -1120,9 +1136,17 @@ Value Engine::Impl::callBuiltin(const Name* n)
     if (count < size_t(b->minArgs) || (b->maxArgs >= 0 && count > size_t(b->maxArgs)))
         raiseNamed(err::WrongArgumentCount, n->sym);
     ArgValues values(count);
-    for (size_t i = 0; i < count; ++i)
+    size_t work = 0;
+    for (size_t i = 0; i < count; ++i) {
         values[i] = evalExpr(n->args[i]);
-    return b->fn(*this, std::span<const Value>(values.data(), count));
+        work += values[i].asString().size();
+    }
+    // Most built-ins do work in proportion to the texts they read and make;
+    // those that loop over arrays charge their own.
+    chargeWork(work);
+    Value result = b->fn(*this, std::span<const Value>(values.data(), count));
+    chargeWork(result.asString().size());
+    return result;
 }
 
 // ---- procedures
@@ -1350,6 +1374,17 @@ Value Engine::Impl::runProgram(const std::shared_ptr<const Program>& program, Fr
 
 Value Engine::Impl::runDynamic(std::u16string_view code, bool expression, bool global)
 {
+    // Eval, Execute and ExecuteGlobal nest like calls (Eval of a text that
+    // runs Eval again) and share their depth limit.
+    if (callDepth_ >= owner_.limits.maxDepth)
+        throw vbs::Error(err::OutOfStack);
+    checkStack();
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    } depth(callDepth_);
+    chargeWork(code.size());
     std::shared_ptr<const Program> program;
     try {
         program = compile(code, ParseMode{expression, !global});
@@ -1398,6 +1433,7 @@ Value Engine::Impl::callIntrinsic(const Name* n, Invoke kind)
                 line.push_back(u' ');
             line += echoText(evalExpr(args[i]));
         }
+        chargeWork(line.size());
         owner_.ui.echo(line);
         return Value();
     }

@@ -185,6 +185,19 @@ struct Engine::Impl final : BuiltinContext {
     // copies of big arrays or strings in a loop cannot exhaust memory.
     void checkHeap(size_t bytes);
     Value defaultValue(const Value& object) override { return plain(object); }
+    // Work of one step that grows with its data: every kWorkPerStep units
+    // count as a step, so costly steps bring the next clock read closer.
+    void chargeWork(size_t units) override
+    {
+        work_ += units;
+        if (work_ >= kWorkPerStep) {
+            steps_ += work_ / kWorkPerStep;
+            work_ %= kWorkPerStep;
+            if (steps_ >= nextCheck_)
+                checkLimits();
+        }
+    }
+    static constexpr uint64_t kWorkPerStep = 4096;
 
     // ---- facade operations (Engine.cpp)
     void reset();
@@ -265,6 +278,7 @@ struct Engine::Impl final : BuiltinContext {
     int runDepth_ = 0;
     int callDepth_ = 0;
     uint64_t steps_ = 0;
+    uint64_t work_ = 0;       // charged work not yet counted as a step
     uint64_t nextCheck_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     bool deadlineSet_ = false;

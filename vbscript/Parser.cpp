@@ -1,5 +1,9 @@
 #include "vbscript/Parser.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <unordered_set>
@@ -16,6 +20,21 @@ namespace {
 // Nesting of expressions and blocks beyond this is a compile error (28),
 // so no source text can exhaust the stack of the parser or interpreter.
 constexpr int kMaxNesting = 1000;
+// The stack the parser itself may use: the count above is not enough where
+// frames are big (sanitizers make a level several kilobytes). A quarter of
+// the thread's limit, at most 2 MB: the engine may have used its half when
+// it compiles Execute code.
+size_t parserStackBudget()
+{
+    static const size_t budget = [] {
+        rlimit rl{};
+        size_t limit = 8u << 20;
+        if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+            limit = size_t(rl.rlim_cur);
+        return std::clamp<size_t>(limit / 4, 128u << 10, 2u << 20);
+    }();
+    return budget;
+}
 
 // Binary operators and their levels: a higher level binds tighter. Not is
 // a prefix operator between And and the comparisons.
@@ -74,7 +93,8 @@ bool negateLiteral(Value& v)
 
 class Parser {
 public:
-    Parser(std::u16string_view source, ParseMode mode) : mode_(mode), lx_(lex(source))
+    Parser(std::u16string_view source, ParseMode mode)
+        : mode_(mode), lx_(lex(source)), stackBase_(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))
     {
         prog_ = std::make_unique<Program>();
         prog_->source = std::u16string(source);
@@ -184,7 +204,8 @@ private:
         Parser& p;
         explicit DepthGuard(Parser& parser) : p(parser)
         {
-            if (++p.depth_ > kMaxNesting)
+            const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+            if (++p.depth_ > kMaxNesting || p.stackBase_ - here > p.stackBudget_)
                 p.fail(err::OutOfStack, p.tok(), "Out of stack space (nesting too deep)");
         }
         ~DepthGuard() { --p.depth_; }
@@ -1339,6 +1360,8 @@ private:
     ClassDecl* cls_ = nullptr;
     std::vector<int32_t> withSlots_;
     std::unordered_set<uint32_t> globalNames_;
+    uintptr_t stackBase_;
+    size_t stackBudget_ = parserStackBudget();
     int depth_ = 0;
     int doDepth_ = 0;
     int forDepth_ = 0;

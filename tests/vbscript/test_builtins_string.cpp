@@ -1,4 +1,6 @@
 // String built-ins against VBScript's documented results.
+#include <cctype>
+
 #include "test_builtins_fixture.h"
 
 using namespace vbs;
@@ -71,6 +73,68 @@ TEST_F(StringBuiltins, InStrAndInStrRev)
         {"InStrRev", {Null, S("a")}, "error 94"},
         {"InStrRev", {S("ab"), S("abc")}, "Long 0"},
     });
+}
+
+// Long patterns take another search path than short ones; every search
+// built-in must still find exactly what a plain search finds, overlapping
+// and repeated prefixes included, in both comparison modes.
+TEST_F(StringBuiltins, LongPatternsAreFoundWhereAPlainSearchFindsThem)
+{
+    uint32_t seed = 12345;
+    const auto random = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    // Few letters, so patterns of 9 to 16 occur, overlap and nearly occur.
+    const auto word = [&](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += "abAB"[random(i % 7 == 6 ? 4 : 2)];
+        return s;
+    };
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const std::string pattern = word(9 + random(8));
+        std::string text = word(random(60));
+        if (round % 3 == 0) // a planted match, sometimes twice
+            text.insert(random(uint32_t(text.size() + 1)), round % 2 ? pattern + pattern.substr(random(9)) : pattern);
+        for (int mode = 0; mode < 2; ++mode) {
+            const std::string t = mode ? lower(text) : text, f = mode ? lower(pattern) : pattern;
+            const size_t start = 1 + random(uint32_t(text.size() + 1));
+            const size_t first = t.find(f, start - 1);
+            const std::string where = "InStr in \"" + text + "\" of \"" + pattern + "\" mode " + std::to_string(mode);
+            EXPECT_EQ(run("InStr", {I(int(start)), S(text.c_str()), S(pattern.c_str()), I(mode)}),
+                      "Long " + std::to_string(first == std::string::npos || start > text.size() ? 0 : first + 1))
+                << where;
+            const size_t end = start > text.size() ? text.size() : start;
+            const size_t last = end >= f.size() ? t.rfind(f, end - f.size()) : std::string::npos;
+            EXPECT_EQ(run("InStrRev", {S(text.c_str()), S(pattern.c_str()), I(int(end ? end : 1)), I(mode)}),
+                      "Long " + std::to_string(last == std::string::npos || end == 0 ? 0 : last + 1))
+                << where;
+            std::string replaced, parts = "(";
+            size_t from = 0;
+            for (size_t p = t.find(f); p != std::string::npos; p = t.find(f, p + f.size())) {
+                replaced += text.substr(from, p - from) + "#";
+                parts += "\"" + text.substr(from, p - from) + "\", ";
+                from = p + f.size();
+            }
+            replaced += text.substr(from);
+            parts += "\"" + text.substr(from) + "\")";
+            EXPECT_EQ(run("Replace", {S(text.c_str()), S(pattern.c_str()), S("#"), I(1), I(-1), I(mode)}),
+                      "\"" + replaced + "\"")
+                << where;
+            if (!text.empty()) {
+                EXPECT_EQ(run("Split", {S(text.c_str()), S(pattern.c_str()), I(-1), I(mode)}), parts) << where;
+            }
+            EXPECT_EQ(run("Filter", {Value::array({S(text.c_str())}), S(pattern.c_str()), B(true), I(mode)}),
+                      t.find(f) != std::string::npos ? "(\"" + text + "\")" : "()")
+                << where;
+        }
+    }
 }
 
 TEST_F(StringBuiltins, CaseAndTrim)
