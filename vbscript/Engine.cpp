@@ -48,6 +48,7 @@ Engine::Impl::Impl(Engine& owner) : owner_(owner)
     errObject_ = std::make_shared<ErrObject>();
     errRef_ = errObject_;
     stackBudget_ = stackBudget();
+    memory_ = new MemoryAccount;
 }
 
 Engine::Impl::~Impl()
@@ -58,9 +59,10 @@ Engine::Impl::~Impl()
     }
     shuttingDown_ = true;
     life_->impl = nullptr;
+    memory_->close();
 }
 
-Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0)
+Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0), account(i.memory_)
 {
     ++impl.runDepth_;
     if (threadRuns_++ == 0)
@@ -71,7 +73,7 @@ Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0)
     impl.steps_ = 0;
     impl.nextCheck_ = std::min<uint64_t>(256, limits.maxSteps + 1);
     impl.deadlineSet_ = false; // the clock is read at the first check: short runs never read it
-    impl.heapBaseline_ = 0;
+    impl.memory_->budget = limits.maxMemory;
     impl.aborting_ = false;
     impl.annotated_ = false;
 }
@@ -235,6 +237,11 @@ Value Engine::Eval(std::u16string_view expression)
 void Engine::ExecuteStatement(std::u16string_view code)
 {
     guarded(*impl_, lastError_, code, [&] { impl_->addCode(code); });
+}
+
+size_t Engine::MemoryInUse() const
+{
+    return size_t(impl_->memory_->used());
 }
 
 std::u16string Engine::EchoText(const Value& value)

@@ -180,9 +180,8 @@ struct Engine::Impl final : BuiltinContext {
     float& rndLast() override { return rndLast_; }
     void checkStringLength(size_t length) override;
     void checkArraySize(size_t elements) override;
-    // Before a big allocation: raises 7 when the heap has grown by more
-    // than Limits::maxHeapGrowth since the run's first big allocation, so
-    // copies of big arrays or strings in a loop cannot exhaust memory.
+    // Before a big allocation: raises 7 when it would take the engine's
+    // memory past its budget, before the bytes are taken.
     void checkHeap(size_t bytes);
     Value defaultValue(const Value& object) override { return plain(object); }
 
@@ -203,6 +202,7 @@ struct Engine::Impl final : BuiltinContext {
     ErrObject& err() { return *errObject_; }
 
     // Marks a top-level run: the first one starts the step and time budget.
+    // What the run makes is charged to the engine's memory account.
     struct RunScope {
         explicit RunScope(Impl& impl);
         ~RunScope();
@@ -210,6 +210,7 @@ struct Engine::Impl final : BuiltinContext {
         RunScope& operator=(const RunScope&) = delete;
         Impl& impl;
         bool outer;
+        MemoryAccount::Use account;
     };
 
     // Turns any exception into a vbs::Error of the right number.
@@ -268,7 +269,7 @@ struct Engine::Impl final : BuiltinContext {
     uint64_t nextCheck_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     bool deadlineSet_ = false;
-    size_t heapBaseline_ = 0; // heap in use at the run's first big allocation; 0: none yet
+    MemoryAccount* memory_ = nullptr; // closed when the engine goes
     size_t stackBudget_ = 0;
     // Where the thread entered its first engine: nested engines (a dice
     // vector's condition inside the game's run) share one stack budget.

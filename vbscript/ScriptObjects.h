@@ -28,6 +28,7 @@ public:
     std::vector<Value> fields;
     std::weak_ptr<LifeToken> engine;
     bool terminated = false;
+    MemoryCharge charge;
 };
 
 struct InstanceDeleter {
@@ -60,7 +61,10 @@ private:
 class ProcRef final : public Object {
 public:
     ProcRef(const ast::ProcDecl* proc, std::shared_ptr<const ast::Program> program, std::weak_ptr<LifeToken> engine)
-        : proc_(proc), program_(std::move(program)), engine_(std::move(engine)) {}
+        : proc_(proc), program_(std::move(program)), engine_(std::move(engine))
+    {
+        charge_.set(sizeof(ProcRef) + 48); // GetRef in a loop makes one each time
+    }
 
     std::u16string typeName() const override { return u"Object"; }
     Value invoke(Symbol member, Invoke kind, std::span<Value> args) override;
@@ -69,6 +73,7 @@ private:
     const ast::ProcDecl* proc_;
     std::shared_ptr<const ast::Program> program_;
     std::weak_ptr<LifeToken> engine_;
+    MemoryCharge charge_;
 };
 
 } // namespace vbs

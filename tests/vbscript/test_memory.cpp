@@ -1,0 +1,128 @@
+// What the engine's code holds in memory: the budget that stops a script
+// (error 7), and the accounting of copies, shared values and what is freed.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "vbscript/Convert.h"
+
+using namespace vbs;
+using namespace vbs::testing;
+
+namespace {
+
+constexpr size_t MiB = size_t(1) << 20;
+
+// What an engine holds with nothing defined: the baseline every Reset must
+// come back to.
+size_t emptyEngineMemory()
+{
+    Engine engine;
+    engine.AddCode(u"x = 1");
+    engine.Reset();
+    return engine.MemoryInUse();
+}
+
+// Each kind of storage a script can make without bound stops at the
+// budget, whatever the size of one piece (big strings once slipped
+// through just under 1 MiB, and small ones were never counted).
+TEST(Memory, EveryKindOfStorageStopsAtTheBudget)
+{
+    struct Case {
+        const char* what;
+        const char16_t* code;
+    };
+    const Case cases[] = {
+        {"strings just under 1 MiB", u"ReDim keep(100000)\r\nFor i = 0 To 100000 : keep(i) = Space(524287) : Next"},
+        {"small strings", u"ReDim keep(400000)\r\nFor i = 0 To 400000 : keep(i) = \"s\" & i : Next"},
+        {"arrays", u"ReDim keep(400000)\r\nFor i = 0 To 400000 : keep(i) = Array(1, 2, 3, 4) : Next"},
+        {"copies of a shared array",
+         u"a = Array(1, 2, 3, 4, 5, 6, 7, 8)\r\nReDim keep(400000)\r\nFor i = 0 To 400000 : keep(i) = a : keep(i)(0) = i : Next"},
+        {"class instances",
+         u"Class C : Public A, B, D : End Class\r\nReDim keep(400000)\r\nFor i = 0 To 400000 : Set keep(i) = New C : Next"},
+        {"procedure references",
+         u"Sub P : End Sub\r\nReDim keep(400000)\r\nFor i = 0 To 400000 : Set keep(i) = GetRef(\"P\") : Next"},
+        {"a string grown in place", u"s = \"x\"\r\nDo : s = s & s : Loop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        engine.limits.maxMemory = 8 * MiB;
+        EXPECT_THROW(engine.AddCode(c.code), Error);
+        EXPECT_EQ(engine.Error().number, err::OutOfMemory);
+        EXPECT_LE(engine.MemoryInUse(), engine.limits.maxMemory);
+        engine.Reset();
+        EXPECT_EQ(engine.MemoryInUse(), emptyEngineMemory());
+    }
+}
+
+// The array of four million elements that a script filled with strings
+// just under 1 MiB reached 4 GB: it stops at the budget.
+TEST(Memory, TheBigArrayOfBigStringsStopsAtTheBudget)
+{
+    Engine engine;
+    engine.limits.maxMemory = 160 * MiB;
+    EXPECT_THROW(engine.AddCode(u"ReDim keep(4000000)\r\nFor i = 0 To 4000000\r\n  keep(i) = Space(524287)\r\nNext"), Error);
+    EXPECT_EQ(engine.Error().number, err::OutOfMemory);
+    EXPECT_EQ(engine.Error().line, 3);
+    EXPECT_LE(engine.MemoryInUse(), engine.limits.maxMemory);
+    EXPECT_GT(engine.MemoryInUse(), engine.limits.maxMemory - 2 * MiB);
+}
+
+// Making, copying, sharing and dropping big values many times in one
+// engine never adds up: the count goes back to where it was.
+TEST(Memory, TheAccountDoesNotDriftOverManyRuns)
+{
+    EchoEngine e;
+    e.engine.limits.maxMemory = 16 * MiB;
+    const std::string work =
+        "s = Space(500000)\r\n"
+        "t = s & s : u = t : v = \"x\" & Mid(u, 2)\r\n"              // shared, then copied
+        "a = Array(s, t, u) : b = a : b(0) = Left(t, 1000)\r\n"      // an array copied on write
+        "ReDim Preserve a(10) : Erase b\r\n"
+        "Class Node : Public Other, Pad : End Class\r\n"
+        "Set n = New Node : n.Pad = t : Set n.Other = New Node : n.Other.Pad = a\r\n"
+        "x = Join(Split(Left(s, 2000), \" \"), \",\") : y = Replace(Left(t, 2000), \" \", \"ab\")\r\n";
+    e.run(work);
+    e.engine.Reset();
+    const size_t baseline = e.engine.MemoryInUse();
+    for (int round = 0; round < 40; ++round) {
+        // Kept until the next run overwrites it, and dropped by Reset.
+        e.run(work);
+        e.run(work + "s = Empty : t = Empty : u = Empty : v = Empty : a = Empty : Set n = Nothing : x = Empty : y = Empty");
+        if (round % 2)
+            e.engine.Reset();
+    }
+    e.engine.Reset();
+    EXPECT_EQ(e.engine.MemoryInUse(), baseline);
+}
+
+// A value the host keeps stays counted while it lives, and is credited
+// back when it goes, even after its engine is gone.
+TEST(Memory, ValuesKeptByTheHostAreCountedUntilTheyGo)
+{
+    Value kept;
+    {
+        Engine engine;
+        engine.AddCode(u"x = 1");
+        const size_t before = engine.MemoryInUse();
+        kept = engine.Eval(u"Array(Space(100000), Space(100000))");
+        EXPECT_GE(engine.MemoryInUse(), before + 400000);
+        engine.Reset();
+        EXPECT_GE(engine.MemoryInUse(), before + 400000);
+        Value copy = kept; // shared: nothing more
+        EXPECT_LT(engine.MemoryInUse(), before + 400000 + 1000);
+        kept = Value();
+        copy = Value();
+        EXPECT_EQ(engine.MemoryInUse(), before);
+        kept = engine.Eval(u"Space(10)");
+    }
+    EXPECT_EQ(toString(kept), u"          "); // outlives its engine and its account
+}
+
+} // namespace
