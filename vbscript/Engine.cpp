@@ -80,12 +80,18 @@ Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0), ac
 
 Engine::Impl::RunScope::~RunScope()
 {
-    --threadRuns_;
-    --impl.runDepth_;
     if (outer) {
-        impl.retiredGlobals_.clear();
+        // Still part of the run: the Class_Terminate code of what a Reset
+        // during the run dropped shares the run's budget.
+        for (int round = 0; round < 4 && !impl.retiredGlobals_.empty(); ++round) {
+            std::vector<std::deque<Global>> dropped = std::move(impl.retiredGlobals_);
+            impl.retiredGlobals_ = {};
+            dropped.clear();
+        }
         impl.retiredPrograms_.clear();
     }
+    --threadRuns_;
+    --impl.runDepth_;
 }
 
 vbs::Error Engine::Impl::asError(std::exception_ptr e)
@@ -117,6 +123,8 @@ void Engine::Impl::reset()
         for (auto& p : programs_)
             retiredPrograms_.push_back(std::move(p));
     } else {
+        // One budget for all the Class_Terminate code that releasing runs.
+        RunScope scope(*this);
         // Releasing values may run Class_Terminate, which may define
         // globals again; a few rounds drop those too.
         for (int round = 0; round < 4 && !globals_.empty(); ++round) {

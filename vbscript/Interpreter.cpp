@@ -1217,6 +1217,8 @@ Value Engine::Impl::callProc(const ProcDecl* proc, Instance* me, const ObjectRef
 void Engine::Impl::runTerminate(Instance* inst, const ObjectRef& self)
 {
     RunScope scope(*this);
+    if (aborting_)
+        return; // the budget is spent: no more script code runs
     Frame* saved = frame_;
     try {
         callProc(inst->cls->terminate, inst, self, Args{});

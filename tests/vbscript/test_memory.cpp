@@ -1,5 +1,7 @@
 // What the engine's code holds in memory: the budget that stops a script
-// (error 7), and the accounting of copies, shared values and what is freed.
+// (error 7), the accounting of copies, shared values and what is freed,
+// and the one budget that all Class_Terminate code of a Reset or teardown
+// shares.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,37 @@ TEST(Memory, ValuesKeptByTheHostAreCountedUntilTheyGo)
         kept = engine.Eval(u"Space(10)");
     }
     EXPECT_EQ(toString(kept), u"          "); // outlives its engine and its account
+}
+
+// Twenty instances whose Class_Terminate never ends took a budget each to
+// Reset (40 s). All the Class_Terminate code of one Reset, or of the
+// teardown, shares one budget: the first is stopped, the rest never run.
+TEST(Memory, ClassTerminateAtResetAndTeardownSharesOneBudget)
+{
+    using namespace std::chrono;
+    const std::u16string code =
+        u"Class T\r\n  Public Other\r\n  Private Sub Class_Terminate\r\n    Echo \"stuck\" : Do : Loop\r\n  End Sub\r\nEnd Class\r\n"
+        u"Dim keep(19)\r\nFor i = 0 To 19 : Set keep(i) = New T : Next";
+    for (const bool teardown : {false, true}) {
+        SCOPED_TRACE(teardown ? "teardown" : "Reset");
+        std::vector<std::string> lines;
+        auto engine = std::make_unique<Engine>();
+        engine->limits.maxTime = milliseconds(200);
+        engine->ui.echo = [&](const std::u16string& l) { lines.push_back(toUtf8(l)); };
+        engine->AddCode(code);
+        const auto start = steady_clock::now();
+        if (teardown)
+            engine.reset();
+        else
+            engine->Reset();
+        EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
+        EXPECT_EQ(lines, std::vector<std::string>{"stuck"});
+        if (!teardown) {
+            // The next call has a budget of its own.
+            engine->AddCode(u"Echo \"after\"");
+            EXPECT_EQ(lines.back(), "after");
+        }
+    }
 }
 
 } // namespace
