@@ -1233,6 +1233,11 @@ ObjectRef Engine::Impl::newInstance(const ClassDecl* cls, std::shared_ptr<const 
 {
     auto* raw = new Instance(cls, std::move(program), life_);
     ObjectRef ref(raw, InstanceDeleter{});
+    raw->liveHead = &instances_;
+    raw->nextLive = instances_;
+    if (instances_)
+        instances_->prevLive = raw;
+    instances_ = raw;
     try {
         raw->fields.resize(size_t(cls->nFields));
         raw->charge.set(sizeof(Instance) + 64 + raw->fields.capacity() * sizeof(Value));

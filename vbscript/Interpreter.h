@@ -186,7 +186,10 @@ struct Engine::Impl final : BuiltinContext {
     Value defaultValue(const Value& object) override { return plain(object); }
 
     // ---- facade operations (Engine.cpp)
-    void reset();
+    // At teardown the fields of instances the host still holds are emptied
+    // too: with the engine gone they can never be used again.
+    void reset(bool teardown = false);
+    bool releaseUnreachable(bool everything);
     void addObject(Symbol name, ObjectRef obj, bool addMembers);
     void addCode(std::u16string_view code);
     Value run(std::u16string_view procedure, std::vector<Value>& args);
@@ -250,6 +253,7 @@ struct Engine::Impl final : BuiltinContext {
     std::vector<Global*> globalIndex_;        // by symbol id
     std::vector<std::shared_ptr<const ast::Program>> programs_; // code added since Reset
     std::vector<ObjectRef> memberObjects_;    // AddObject with addMembers
+    Instance* instances_ = nullptr;           // the live instances of script classes (Instance::liveHead)
     // State dropped by a Reset while code runs; freed when the run ends.
     std::vector<std::deque<Global>> retiredGlobals_;
     std::vector<std::shared_ptr<const ast::Program>> retiredPrograms_;

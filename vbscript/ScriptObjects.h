@@ -13,11 +13,22 @@
 
 namespace vbs {
 
+// What Engine::Impl::releaseUnreachable notes of an instance or array.
+struct GcNode {
+    const std::vector<Value>* contents = nullptr;
+    long outside = 0;     // references from outside the instances and arrays seen
+    bool isInstance = false;
+    bool scanned = false;
+    bool reached = false; // from outside
+    bool front = false;   // from outside, not through an instance
+};
+
 // An instance of a script Class. Its last reference going away runs
 // Class_Terminate (see InstanceDeleter).
 class Instance final : public Object {
 public:
     Instance(const ast::ClassDecl* cls, std::shared_ptr<const ast::Program> program, std::weak_ptr<LifeToken> engine);
+    ~Instance() override;
 
     std::u16string typeName() const override;
     Value invoke(Symbol member, Invoke kind, std::span<Value> args) override;
@@ -29,6 +40,13 @@ public:
     std::weak_ptr<LifeToken> engine;
     bool terminated = false;
     MemoryCharge charge;
+    // The engine's list of the instances it made that are alive, so Reset
+    // and teardown find those only cycles hold (liveHead is null once the
+    // engine is gone).
+    Instance** liveHead = nullptr;
+    Instance* prevLive = nullptr;
+    Instance* nextLive = nullptr;
+    GcNode gc;
 };
 
 struct InstanceDeleter {

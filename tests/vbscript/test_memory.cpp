@@ -1,7 +1,7 @@
 // What the engine's code holds in memory: the budget that stops a script
 // (error 7), the accounting of copies, shared values and what is freed,
-// and the one budget that all Class_Terminate code of a Reset or teardown
-// shares.
+// the cycles of class instances that Reset and teardown free, and the one
+// budget that all Class_Terminate code of a Reset or teardown shares.
 
 #include <gtest/gtest.h>
 
@@ -127,6 +127,81 @@ TEST(Memory, ValuesKeptByTheHostAreCountedUntilTheyGo)
     EXPECT_EQ(toString(kept), u"          "); // outlives its engine and its account
 }
 
+// Two instances pointing at each other, made in a loop: every run leaked
+// them all. Reset frees them, each Class_Terminate running once.
+TEST(Memory, ResetFreesCyclesOfInstances)
+{
+    EchoEngine e;
+    e.engine.limits.maxMemory = 16 * MiB;
+    const std::string cycles =
+        "Class N\r\n"
+        "  Public Other, Pad\r\n"
+        "  Private Sub Class_Terminate : Echo \"bye\" : End Sub\r\n"
+        "End Class\r\n"
+        "For i = 1 To 50\r\n"
+        "  Set a = New N : Set b = New N : Set a.Other = b : Set b.Other = a\r\n"
+        "  a.Pad = Space(10000) : b.Pad = Array(a, b, Array(a))\r\n"   // through arrays too
+        "Next\r\n"
+        "Set a = Nothing : Set b = Nothing\r\n"
+        "Class Ring : Public Next_ : End Class\r\n"
+        "Set first = New Ring : Set r = first\r\n"
+        "For i = 1 To 20000 : Set r.Next_ = New Ring : Set r = r.Next_ : Next\r\n" // a long ring
+        "Set r.Next_ = first : Set r = Nothing : Set first = Nothing\r\n";
+    e.engine.AddCode(u"x = 1");
+    e.engine.Reset();
+    const size_t baseline = e.engine.MemoryInUse();
+    size_t terminated = 0;
+    for (int run = 0; run < 10; ++run) {
+        e.run(cycles);
+        EXPECT_GT(e.engine.MemoryInUse(), baseline + 1 * MiB);
+        e.engine.Reset();
+        terminated += e.lines.size();
+        EXPECT_EQ(e.engine.MemoryInUse(), baseline) << "run " << run;
+    }
+    EXPECT_EQ(terminated, 10u * 100u);
+}
+
+// What the host still holds stays whole across Reset, cycle and all; when
+// the engine goes, its instances are emptied, so they free themselves
+// once the host lets go.
+TEST(Memory, InstancesTheHostHoldsStayWholeUntilTheEngineGoes)
+{
+    std::vector<std::string> lines;
+    std::weak_ptr<Object> watched;
+    Value held;
+    {
+        Engine engine;
+        engine.ui.echo = [&](const std::u16string& l) { lines.push_back(toUtf8(l)); };
+        engine.AddCode(u"Class N\r\n  Public Other, Name\r\n"
+                       u"  Private Sub Class_Terminate : Echo \"bye \" & Name : End Sub\r\nEnd Class\r\n"
+                       u"Set a = New N : a.Name = \"a\" : Set b = New N : b.Name = \"b\"\r\n"
+                       u"Set a.Other = b : Set b.Other = a\r\n"
+                       u"Set c = New N : c.Name = \"c\" : Set c.Other = c");
+        held = engine.Eval(u"Array(a)");
+        engine.Reset();
+        EXPECT_EQ(lines, std::vector<std::string>{"bye c"});
+        engine.AddCode(u"Function NameOf(x) : NameOf = x(0).Other.Other.Other.Name : End Function");
+        EXPECT_EQ(toString(engine.Run(u"NameOf", {held})), u"b");
+        watched = held.asArray().elems[0].asObject();
+        engine.Reset();
+        EXPECT_EQ(lines.size(), 1u);
+        held = Value();
+        // No longer held: the next Reset frees the cycle.
+        EXPECT_FALSE(watched.expired());
+        engine.Reset();
+        EXPECT_TRUE(watched.expired());
+        EXPECT_EQ(lines, (std::vector<std::string>{"bye c", "bye a", "bye b"}));
+
+        engine.AddCode(u"Class M : Public Other : End Class\r\n"
+                       u"Set a = New M : Set b = New M : Set a.Other = b : Set b.Other = a");
+        held = engine.Eval(u"a");
+        watched = held.asObject();
+    }
+    EXPECT_FALSE(watched.expired()); // still held
+    held = Value();
+    EXPECT_TRUE(watched.expired()); // the cycle went with the engine
+}
+
 // Twenty instances whose Class_Terminate never ends took a budget each to
 // Reset (40 s). All the Class_Terminate code of one Reset, or of the
 // teardown, shares one budget: the first is stopped, the rest never run.
@@ -135,7 +210,8 @@ TEST(Memory, ClassTerminateAtResetAndTeardownSharesOneBudget)
     using namespace std::chrono;
     const std::u16string code =
         u"Class T\r\n  Public Other\r\n  Private Sub Class_Terminate\r\n    Echo \"stuck\" : Do : Loop\r\n  End Sub\r\nEnd Class\r\n"
-        u"Dim keep(19)\r\nFor i = 0 To 19 : Set keep(i) = New T : Next";
+        u"Dim keep(19)\r\nFor i = 0 To 19 : Set keep(i) = New T : Next\r\n"
+        u"Set a = New T : Set b = New T : Set a.Other = b : Set b.Other = a : Set a = Nothing : Set b = Nothing";
     for (const bool teardown : {false, true}) {
         SCOPED_TRACE(teardown ? "teardown" : "Reset");
         std::vector<std::string> lines;
