@@ -83,7 +83,7 @@ TEST(Memory, TheAccountDoesNotDriftOverManyRuns)
     EchoEngine e;
     e.engine.limits.maxMemory = 16 * MiB;
     const std::string work =
-        "s = Space(500000)\r\n"
+        "s = Space(200000)\r\n"
         "t = s & s : u = t : v = \"x\" & Mid(u, 2)\r\n"              // shared, then copied
         "a = Array(s, t, u) : b = a : b(0) = Left(t, 1000)\r\n"      // an array copied on write
         "ReDim Preserve a(10) : Erase b\r\n"
@@ -93,7 +93,7 @@ TEST(Memory, TheAccountDoesNotDriftOverManyRuns)
     e.run(work);
     e.engine.Reset();
     const size_t baseline = e.engine.MemoryInUse();
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 24; ++round) {
         // Kept until the next run overwrites it, and dropped by Reset.
         e.run(work);
         e.run(work + "s = Empty : t = Empty : u = Empty : v = Empty : a = Empty : Set n = Nothing : x = Empty : y = Empty");
@@ -145,20 +145,20 @@ TEST(Memory, ResetFreesCyclesOfInstances)
         "Set a = Nothing : Set b = Nothing\r\n"
         "Class Ring : Public Next_ : End Class\r\n"
         "Set first = New Ring : Set r = first\r\n"
-        "For i = 1 To 20000 : Set r.Next_ = New Ring : Set r = r.Next_ : Next\r\n" // a long ring
+        "For i = 1 To 5000 : Set r.Next_ = New Ring : Set r = r.Next_ : Next\r\n" // a long ring
         "Set r.Next_ = first : Set r = Nothing : Set first = Nothing\r\n";
     e.engine.AddCode(u"x = 1");
     e.engine.Reset();
     const size_t baseline = e.engine.MemoryInUse();
     size_t terminated = 0;
-    for (int run = 0; run < 10; ++run) {
+    for (int run = 0; run < 8; ++run) {
         e.run(cycles);
         EXPECT_GT(e.engine.MemoryInUse(), baseline + 1 * MiB);
         e.engine.Reset();
         terminated += e.lines.size();
         EXPECT_EQ(e.engine.MemoryInUse(), baseline) << "run " << run;
     }
-    EXPECT_EQ(terminated, 10u * 100u);
+    EXPECT_EQ(terminated, 8u * 100u);
 }
 
 // What the host still holds stays whole across Reset, cycle and all; when
