@@ -54,6 +54,9 @@ std::shared_ptr<const ast::Program> compile(std::u16string_view source, ParseMod
     auto it = map.find(source);
     if (it == map.end()) {
         Entry entry;
+        // Compiled code is shared by all engines and bounded by the cache:
+        // not charged to the engine that happened to compile it first.
+        const MemoryAccount::Use uncharged(nullptr);
         try {
             entry.program = std::shared_ptr<const ast::Program>(parseProgram(source, mode));
         } catch (const Error& e) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "vbscript/Compiler.h"
 #include "vbscript/Interpreter.h"
@@ -48,19 +50,24 @@ Engine::Impl::Impl(Engine& owner) : owner_(owner)
     errObject_ = std::make_shared<ErrObject>();
     errRef_ = errObject_;
     stackBudget_ = stackBudget();
+    memory_ = new MemoryAccount;
 }
 
 Engine::Impl::~Impl()
 {
     try {
-        reset();
+        reset(true);
     } catch (...) {
     }
     shuttingDown_ = true;
+    for (Instance* i = instances_; i; i = i->nextLive)
+        i->liveHead = nullptr;
+    instances_ = nullptr;
     life_->impl = nullptr;
+    memory_->close();
 }
 
-Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0)
+Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0), account(i.memory_)
 {
     ++impl.runDepth_;
     if (threadRuns_++ == 0)
@@ -72,19 +79,25 @@ Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0)
     impl.work_ = 0;
     impl.nextCheck_ = std::min<uint64_t>(256, limits.maxSteps + 1);
     impl.deadlineSet_ = false; // the clock is read at the first check: short runs never read it
-    impl.heapBaseline_ = 0;
+    impl.memory_->budget = limits.maxMemory;
     impl.aborting_ = false;
     impl.annotated_ = false;
 }
 
 Engine::Impl::RunScope::~RunScope()
 {
-    --threadRuns_;
-    --impl.runDepth_;
     if (outer) {
-        impl.retiredGlobals_.clear();
+        // Still part of the run: the Class_Terminate code of what a Reset
+        // during the run dropped shares the run's budget.
+        for (int round = 0; round < 4 && !impl.retiredGlobals_.empty(); ++round) {
+            std::vector<std::deque<Global>> dropped = std::move(impl.retiredGlobals_);
+            impl.retiredGlobals_ = {};
+            dropped.clear();
+        }
         impl.retiredPrograms_.clear();
     }
+    --threadRuns_;
+    --impl.runDepth_;
 }
 
 vbs::Error Engine::Impl::asError(std::exception_ptr e)
@@ -104,7 +117,7 @@ vbs::Error Engine::Impl::asError(std::exception_ptr e)
     }
 }
 
-void Engine::Impl::reset()
+void Engine::Impl::reset(bool teardown)
 {
     if (runDepth_ > 0) {
         // Code is running (a host object reset its own engine): keep what
@@ -116,20 +129,140 @@ void Engine::Impl::reset()
         for (auto& p : programs_)
             retiredPrograms_.push_back(std::move(p));
     } else {
-        // Releasing values may run Class_Terminate, which may define
-        // globals again; a few rounds drop those too.
-        for (int round = 0; round < 4 && !globals_.empty(); ++round) {
+        // One budget for all the Class_Terminate code that releasing runs.
+        RunScope scope(*this);
+        // Class_Terminate may define globals again; a few rounds drop those too.
+        for (int round = 0; round < 4; ++round) {
             std::deque<Global> old = std::move(globals_);
             globals_ = {};
             for (Global& g : old)
                 if (globalIndex_[g.name.id] == &g)
                     globalIndex_[g.name.id] = nullptr;
             old.clear();
+            releaseUnreachable(false);
+            if (globals_.empty())
+                break;
+        }
+        for (int round = 0; teardown && round < 4 && releaseUnreachable(true); ++round) {
         }
     }
     programs_.clear();
     memberObjects_.clear();
     errObject_->clear();
+}
+
+// Instances that point at each other keep themselves alive. Trial
+// deletion finds them: of each instance, and each array reached from one,
+// count the references that do not come from the instances and arrays
+// reached; what no such outside reference leads to is garbage. Its
+// Class_Terminate runs (once, as ever), then its fields are emptied, which
+// frees it all. With everything (teardown), the instances held from outside
+// (directly or through arrays) are emptied too; what they held goes with
+// them, or is garbage for the next round. Returns whether it emptied any.
+bool Engine::Impl::releaseUnreachable(bool everything)
+{
+    // No code runs until the garbage is known: the instances stay as they are.
+    std::vector<Instance*> live;
+    for (Instance* i = instances_; i; i = i->nextLive) {
+        if (const long uses = i->weak_from_this().use_count(); uses > 0) {
+            i->gc = GcNode{&i->fields, uses, true};
+            live.push_back(i);
+        }
+    }
+    if (live.empty())
+        return false;
+    const auto gcOf = [](Instance* i) -> GcNode& { return i->gc; };
+
+    std::unordered_map<const ArrayData*, GcNode> arrays;
+    // The node a value refers to: an instance of this engine or an array.
+    const auto nodeOf = [&](const Value& v) -> GcNode* {
+        if (v.isArray()) {
+            const std::shared_ptr<ArrayData>& a = v.arrayRef();
+            auto [it, fresh] = arrays.try_emplace(a.get());
+            if (fresh)
+                it->second = GcNode{&a->elems, long(a.use_count())};
+            return &it->second;
+        }
+        if (v.isObject() && v.asObject() && typeid(*v.asObject()) == typeid(Instance)) {
+            auto* inst = static_cast<Instance*>(v.asObject().get());
+            return inst->liveHead == &instances_ ? &inst->gc : nullptr;
+        }
+        return nullptr;
+    };
+    // All iterative: chains of instances may be long.
+    std::vector<GcNode*> work;
+    for (Instance* i : live)
+        work.push_back(&gcOf(i));
+    while (!work.empty()) {
+        GcNode* n = work.back();
+        work.pop_back();
+        if (n->scanned)
+            continue;
+        n->scanned = true;
+        for (const Value& v : *n->contents) {
+            if (GcNode* m = nodeOf(v)) {
+                --m->outside;
+                if (!m->scanned)
+                    work.push_back(m);
+            }
+        }
+    }
+    std::vector<GcNode*> roots;
+    for (Instance* i : live)
+        if (gcOf(i).outside > 0)
+            roots.push_back(&gcOf(i));
+    for (auto& [key, n] : arrays)
+        if (n.outside > 0)
+            roots.push_back(&n);
+    // What the roots reach; with arraysOnly, not through an instance.
+    const auto mark = [&](bool GcNode::*flag, bool arraysOnly) {
+        for (GcNode* root : roots) {
+            if (root->*flag)
+                continue;
+            root->*flag = true;
+            work.push_back(root);
+            while (!work.empty()) {
+                GcNode* n = work.back();
+                work.pop_back();
+                if (arraysOnly && n->isInstance)
+                    continue;
+                for (const Value& v : *n->contents) {
+                    GcNode* m = nodeOf(v);
+                    if (m && !(m->*flag)) {
+                        m->*flag = true;
+                        work.push_back(m);
+                    }
+                }
+            }
+        }
+    };
+    mark(&GcNode::reached, false);
+    if (everything)
+        mark(&GcNode::front, true);
+    arrays.clear();
+
+    // Oldest first, as they were made.
+    std::vector<ObjectRef> garbage;
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+        if (!gcOf(*it).reached || gcOf(*it).front)
+            garbage.push_back((*it)->shared_from_this());
+    live.clear();
+    for (const ObjectRef& r : garbage) {
+        auto* inst = static_cast<Instance*>(r.get());
+        if (!inst->gc.reached && !inst->terminated) {
+            inst->terminated = true;
+            if (inst->cls->terminate)
+                runTerminate(inst, r);
+        }
+    }
+    std::vector<Value> dropped;
+    for (const ObjectRef& r : garbage)
+        for (Value& field : static_cast<Instance&>(*r).fields)
+            if (!field.isEmpty())
+                dropped.push_back(std::move(field));
+    const bool any = !dropped.empty();
+    dropped.clear();
+    return any;
 }
 
 void Engine::Impl::addObject(Symbol name, ObjectRef obj, bool addMembers)
@@ -236,6 +369,11 @@ Value Engine::Eval(std::u16string_view expression)
 void Engine::ExecuteStatement(std::u16string_view code)
 {
     guarded(*impl_, lastError_, code, [&] { impl_->addCode(code); });
+}
+
+size_t Engine::MemoryInUse() const
+{
+    return size_t(impl_->memory_->used());
 }
 
 std::u16string Engine::EchoText(const Value& value)

@@ -20,7 +20,7 @@ namespace vbs {
 // Breaking a limit is an ordinary script error: err::ScriptTooLong (9001,
 // not catchable by the script) for steps and time, err::OutOfStack (28)
 // for depth (calls, and source nested more than 1000 levels, which is a
-// compile error), 14 for strings, 7 for arrays and the heap. The C++ stack
+// compile error), 14 for strings, 7 for arrays and memory. The C++ stack
 // a run may use is also bounded (half the thread's stack limit, at most
 // 4 MB, shared by engines nested in host calls).
 struct Limits {
@@ -29,8 +29,8 @@ struct Limits {
     int maxDepth = 200;                                  // nested procedure calls
     size_t maxStringLength = 16 * 1024 * 1024;           // characters
     size_t maxArrayElements = 4 * 1024 * 1024;           // elements of one array
-    size_t maxHeapGrowth = size_t(1) << 30;              // bytes a top-level call may add to the heap
-                                                         // (checked when it makes a big string or array)
+    size_t maxMemory = size_t(1) << 30;                  // bytes the engine's strings, arrays and class
+                                                         // instances may hold at once
 };
 
 // The last error the engine reported, as a control's Error object keeps it.
@@ -93,6 +93,10 @@ public:
     // (ClearError empties it).
     const LastError& Error() const { return lastError_; }
     void ClearError() { lastError_ = {}; }
+
+    // The bytes held now by the strings, arrays and class instances that
+    // the engine's code made (what Limits::maxMemory bounds).
+    size_t MemoryInUse() const;
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <malloc.h>
 #include <typeinfo>
 
 #include "vbscript/Compiler.h"
@@ -79,33 +78,9 @@ void Engine::Impl::checkStack()
         throw vbs::Error(err::OutOfStack);
 }
 
-namespace {
-
-// Allocations at least this big are checked against the heap budget.
-constexpr size_t kBigAllocation = 1u << 20;
-
-size_t heapInUse()
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
-#else
-    return 0;
-#endif
-}
-
-} // namespace
-
 void Engine::Impl::checkHeap(size_t bytes)
 {
-    if (bytes < kBigAllocation)
-        return;
-    const size_t now = heapInUse();
-    if (now == 0)
-        return; // no way to tell on this platform
-    if (heapBaseline_ == 0)
-        heapBaseline_ = now;
-    if (now + bytes > heapBaseline_ + owner_.limits.maxHeapGrowth)
+    if (memory_->used() + bytes > memory_->budget)
         throw vbs::Error(err::OutOfMemory);
 }
 
@@ -1266,6 +1241,8 @@ Value Engine::Impl::callProc(const ProcDecl* proc, Instance* me, const ObjectRef
 void Engine::Impl::runTerminate(Instance* inst, const ObjectRef& self)
 {
     RunScope scope(*this);
+    if (aborting_)
+        return; // the budget is spent: no more script code runs
     Frame* saved = frame_;
     try {
         callProc(inst->cls->terminate, inst, self, Args{});
@@ -1280,8 +1257,14 @@ ObjectRef Engine::Impl::newInstance(const ClassDecl* cls, std::shared_ptr<const 
 {
     auto* raw = new Instance(cls, std::move(program), life_);
     ObjectRef ref(raw, InstanceDeleter{});
-    raw->fields.resize(size_t(cls->nFields));
+    raw->liveHead = &instances_;
+    raw->nextLive = instances_;
+    if (instances_)
+        instances_->prevLive = raw;
+    instances_ = raw;
     try {
+        raw->fields.resize(size_t(cls->nFields));
+        raw->charge.set(sizeof(Instance) + 64 + raw->fields.capacity() * sizeof(Value));
         initArrays(raw->fields.data(), cls->arrays);
         if (cls->initialize)
             callProc(cls->initialize, raw, ref, Args{});

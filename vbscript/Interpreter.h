@@ -180,9 +180,8 @@ struct Engine::Impl final : BuiltinContext {
     float& rndLast() override { return rndLast_; }
     void checkStringLength(size_t length) override;
     void checkArraySize(size_t elements) override;
-    // Before a big allocation: raises 7 when the heap has grown by more
-    // than Limits::maxHeapGrowth since the run's first big allocation, so
-    // copies of big arrays or strings in a loop cannot exhaust memory.
+    // Before a big allocation: raises 7 when it would take the engine's
+    // memory past its budget, before the bytes are taken.
     void checkHeap(size_t bytes);
     Value defaultValue(const Value& object) override { return plain(object); }
     // Work of one step that grows with its data: every kWorkPerStep units
@@ -200,7 +199,10 @@ struct Engine::Impl final : BuiltinContext {
     static constexpr uint64_t kWorkPerStep = 4096;
 
     // ---- facade operations (Engine.cpp)
-    void reset();
+    // At teardown the fields of instances the host still holds are emptied
+    // too: with the engine gone they can never be used again.
+    void reset(bool teardown = false);
+    bool releaseUnreachable(bool everything);
     void addObject(Symbol name, ObjectRef obj, bool addMembers);
     void addCode(std::u16string_view code);
     Value run(std::u16string_view procedure, std::vector<Value>& args);
@@ -216,6 +218,7 @@ struct Engine::Impl final : BuiltinContext {
     ErrObject& err() { return *errObject_; }
 
     // Marks a top-level run: the first one starts the step and time budget.
+    // What the run makes is charged to the engine's memory account.
     struct RunScope {
         explicit RunScope(Impl& impl);
         ~RunScope();
@@ -223,6 +226,7 @@ struct Engine::Impl final : BuiltinContext {
         RunScope& operator=(const RunScope&) = delete;
         Impl& impl;
         bool outer;
+        MemoryAccount::Use account;
     };
 
     // Turns any exception into a vbs::Error of the right number.
@@ -262,6 +266,7 @@ struct Engine::Impl final : BuiltinContext {
     std::vector<Global*> globalIndex_;        // by symbol id
     std::vector<std::shared_ptr<const ast::Program>> programs_; // code added since Reset
     std::vector<ObjectRef> memberObjects_;    // AddObject with addMembers
+    Instance* instances_ = nullptr;           // the live instances of script classes (Instance::liveHead)
     // State dropped by a Reset while code runs; freed when the run ends.
     std::vector<std::deque<Global>> retiredGlobals_;
     std::vector<std::shared_ptr<const ast::Program>> retiredPrograms_;
@@ -282,7 +287,7 @@ struct Engine::Impl final : BuiltinContext {
     uint64_t nextCheck_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     bool deadlineSet_ = false;
-    size_t heapBaseline_ = 0; // heap in use at the run's first big allocation; 0: none yet
+    MemoryAccount* memory_ = nullptr; // closed when the engine goes
     size_t stackBudget_ = 0;
     // Where the thread entered its first engine: nested engines (a dice
     // vector's condition inside the game's run) share one stack budget.

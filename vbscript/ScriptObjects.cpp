@@ -12,6 +12,18 @@ Instance::Instance(const ast::ClassDecl* c, std::shared_ptr<const ast::Program> 
 {
 }
 
+Instance::~Instance()
+{
+    if (!liveHead)
+        return;
+    if (prevLive)
+        prevLive->nextLive = nextLive;
+    else
+        *liveHead = nextLive;
+    if (nextLive)
+        nextLive->prevLive = prevLive;
+}
+
 std::u16string Instance::typeName() const
 {
     return symbolName(cls->name);

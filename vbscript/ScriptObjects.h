@@ -13,11 +13,22 @@
 
 namespace vbs {
 
+// What Engine::Impl::releaseUnreachable notes of an instance or array.
+struct GcNode {
+    const std::vector<Value>* contents = nullptr;
+    long outside = 0;     // references from outside the instances and arrays seen
+    bool isInstance = false;
+    bool scanned = false;
+    bool reached = false; // from outside
+    bool front = false;   // from outside, not through an instance
+};
+
 // An instance of a script Class. Its last reference going away runs
 // Class_Terminate (see InstanceDeleter).
 class Instance final : public Object {
 public:
     Instance(const ast::ClassDecl* cls, std::shared_ptr<const ast::Program> program, std::weak_ptr<LifeToken> engine);
+    ~Instance() override;
 
     std::u16string typeName() const override;
     Value invoke(Symbol member, Invoke kind, std::span<Value> args) override;
@@ -28,6 +39,14 @@ public:
     std::vector<Value> fields;
     std::weak_ptr<LifeToken> engine;
     bool terminated = false;
+    MemoryCharge charge;
+    // The engine's list of the instances it made that are alive, so Reset
+    // and teardown find those only cycles hold (liveHead is null once the
+    // engine is gone).
+    Instance** liveHead = nullptr;
+    Instance* prevLive = nullptr;
+    Instance* nextLive = nullptr;
+    GcNode gc;
 };
 
 struct InstanceDeleter {
@@ -60,7 +79,10 @@ private:
 class ProcRef final : public Object {
 public:
     ProcRef(const ast::ProcDecl* proc, std::shared_ptr<const ast::Program> program, std::weak_ptr<LifeToken> engine)
-        : proc_(proc), program_(std::move(program)), engine_(std::move(engine)) {}
+        : proc_(proc), program_(std::move(program)), engine_(std::move(engine))
+    {
+        charge_.set(sizeof(ProcRef) + 48); // GetRef in a loop makes one each time
+    }
 
     std::u16string typeName() const override { return u"Object"; }
     Value invoke(Symbol member, Invoke kind, std::span<Value> args) override;
@@ -69,6 +91,7 @@ private:
     const ast::ProcDecl* proc_;
     std::shared_ptr<const ast::Program> program_;
     std::weak_ptr<LifeToken> engine_;
+    MemoryCharge charge_;
 };
 
 } // namespace vbs

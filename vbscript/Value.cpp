@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "vbscript/Error.h"
+
 namespace vbs {
 
 namespace {
@@ -10,13 +12,96 @@ const std::u16string& emptyString()
     static const std::u16string empty;
     return empty;
 }
+
+thread_local MemoryAccount* currentAccount = nullptr;
+
+// What a block costs beyond the bytes asked for: the allocator's header and
+// a shared count. Charged once per block, so many small values cost what
+// they really take.
+constexpr size_t kBlockOverhead = 32;
+
+// A string and its charge in one block.
+struct StringBox {
+    explicit StringBox(std::u16string&& s) noexcept : text(std::move(s)) {}
+    std::u16string text;
+    MemoryCharge charge;
+};
+
+size_t arrayBytes(const ArrayData& a)
+{
+    return sizeof(ArrayData) + 3 * kBlockOverhead + a.elems.capacity() * sizeof(Value) +
+           a.dims.capacity() * sizeof(Dimension);
+}
+
 } // namespace
+
+// ---- memory accounting
+
+void MemoryAccount::charge(size_t bytes)
+{
+    const uint64_t before = held_.fetch_add(bytes, std::memory_order_relaxed) - kOpen;
+    if (before + bytes > budget) {
+        held_.fetch_sub(bytes, std::memory_order_relaxed);
+        throw Error(err::OutOfMemory);
+    }
+}
+
+void MemoryAccount::credit(size_t bytes) noexcept
+{
+    if (held_.fetch_sub(bytes, std::memory_order_acq_rel) == bytes)
+        delete this;
+}
+
+void MemoryAccount::close() noexcept
+{
+    if (held_.fetch_sub(kOpen, std::memory_order_acq_rel) == kOpen)
+        delete this;
+}
+
+MemoryAccount* MemoryAccount::current() noexcept
+{
+    return currentAccount;
+}
+
+MemoryAccount::Use::Use(MemoryAccount* account) noexcept : saved_(currentAccount)
+{
+    currentAccount = account;
+}
+
+MemoryAccount::Use::~Use()
+{
+    currentAccount = saved_;
+}
+
+void MemoryCharge::set(size_t bytes)
+{
+    MemoryAccount* account = currentAccount;
+    if (account && account == account_) {
+        if (bytes > bytes_)
+            account->charge(bytes - bytes_);
+        else
+            account->credit(bytes_ - bytes);
+        bytes_ = bytes;
+        return;
+    }
+    if (account)
+        account->charge(bytes);
+    if (account_)
+        account_->credit(bytes_);
+    account_ = account;
+    bytes_ = account ? bytes : 0;
+}
+
+// ---- Value
 
 Value Value::string(std::u16string s)
 {
+    auto box = std::make_shared<StringBox>(std::move(s));
+    box->charge.set(sizeof(StringBox) + kBlockOverhead + (box->text.capacity() + 1) * sizeof(char16_t));
+    const std::u16string* text = &box->text;
     Value v;
     v.type_ = Type::String;
-    new (&v.str_) std::shared_ptr<const std::u16string>(std::make_shared<const std::u16string>(std::move(s)));
+    new (&v.str_) std::shared_ptr<const std::u16string>(std::move(box), text);
     return v;
 }
 
@@ -35,9 +120,12 @@ Value Value::object(ObjectRef o)
 
 Value Value::array(std::shared_ptr<ArrayData> a)
 {
+    if (!a)
+        a = std::make_shared<ArrayData>();
+    a->charge.set(arrayBytes(*a));
     Value v;
     v.type_ = Type::Array;
-    new (&v.arr_) std::shared_ptr<ArrayData>(a ? std::move(a) : std::make_shared<ArrayData>());
+    new (&v.arr_) std::shared_ptr<ArrayData>(std::move(a));
     return v;
 }
 
@@ -161,7 +249,9 @@ ArrayData& Value::mutableArray()
     if (type_ != Type::Array) {
         *this = array(std::shared_ptr<ArrayData>());
     } else if (arr_.use_count() > 1) {
-        arr_ = std::make_shared<ArrayData>(*arr_);
+        auto copy = std::make_shared<ArrayData>(*arr_);
+        copy->charge.set(arrayBytes(*copy));
+        arr_ = std::move(copy);
     }
     return *arr_;
 }

@@ -5,6 +5,7 @@
 // A Value is 24 bytes: the type tag and one union that holds either the
 // number or the one shared pointer the type needs (string, object or array).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,65 @@ class Value;
 class Object;
 using ObjectRef = std::shared_ptr<Object>; // a null ObjectRef is Nothing
 
+// What the strings, arrays and class instances of one engine hold, against
+// its memory budget: the engine's own count, so the budget holds whatever
+// the allocator (and under the sanitizers). Storage is charged to the
+// account current on its thread when it is made (the engine whose code
+// runs) and credited back to that same account when it is freed, even
+// after the engine is gone: the account lives until its owner has closed
+// it and the last charge is back.
+class MemoryAccount {
+public:
+    MemoryAccount() = default;
+    MemoryAccount(const MemoryAccount&) = delete;
+    MemoryAccount& operator=(const MemoryAccount&) = delete;
+
+    uint64_t used() const noexcept { return held_.load(std::memory_order_relaxed) - kOpen; }
+    uint64_t budget = UINT64_MAX;
+    // Adds bytes; past the budget raises error 7 and adds nothing.
+    void charge(size_t bytes);
+    void credit(size_t bytes) noexcept;
+    // The owner is done with it: freed with the last credit.
+    void close() noexcept;
+
+    // The account storage made on this thread is charged to; null: none.
+    static MemoryAccount* current() noexcept;
+    // Makes account current until the scope ends (null suspends charging).
+    class Use {
+    public:
+        explicit Use(MemoryAccount* account) noexcept;
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+    private:
+        MemoryAccount* saved_;
+    };
+
+private:
+    ~MemoryAccount() = default;
+    // Held while the owner has not closed the account, so that credits
+    // before then never free it.
+    static constexpr uint64_t kOpen = uint64_t(1) << 62;
+    std::atomic<uint64_t> held_{kOpen};
+};
+
+// The charge of one piece of storage. A copy of the storage is charged on
+// its own, so copying a charge gives an empty one.
+class MemoryCharge {
+public:
+    MemoryCharge() noexcept = default;
+    MemoryCharge(const MemoryCharge&) noexcept {}
+    MemoryCharge& operator=(const MemoryCharge&) noexcept { return *this; }
+    ~MemoryCharge() { if (account_) account_->credit(bytes_); }
+    // Charges bytes to the current account in place of what was charged
+    // before. Raises error 7 past the budget (the old charge stays).
+    void set(size_t bytes);
+
+private:
+    MemoryAccount* account_ = nullptr;
+    size_t bytes_ = 0;
+};
+
 // One dimension of an array: lower bound (always 0 for arrays made by
 // scripts, but host arrays may differ) and element count.
 struct Dimension {
@@ -49,6 +109,7 @@ struct ArrayData {
     std::vector<Dimension> dims; // empty: dynamic array not yet dimensioned
     std::vector<Value> elems;
     bool fixed = false;          // declared with bounds (Dim a(3)): no ReDim, Erase clears
+    MemoryCharge charge;         // set when a Value takes the array (elements as they are then)
 };
 
 class Value {

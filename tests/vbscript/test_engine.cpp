@@ -275,25 +275,21 @@ TEST(Engine, ResetAndDestructionRunClassTerminate)
 
 } // namespace
 
-#include <malloc.h>
-
 namespace {
 
 // Copies of a big array kept in a loop would eat all memory within the
-// time limit; the heap budget stops them first.
-TEST(Engine, CopiesOfBigArraysStopAtTheHeapBudget)
+// time limit; the memory budget stops them first.
+TEST(Engine, CopiesOfBigArraysStopAtTheMemoryBudget)
 {
-    if (mallinfo2().uordblks == 0)
-        GTEST_SKIP() << "the heap cannot be measured under this allocator";
     Engine engine;
-    engine.limits.maxHeapGrowth = 64u << 20;
+    engine.limits.maxMemory = 64u << 20;
     EXPECT_THROW(engine.AddCode(u"ReDim a(1000000)\r\nDim keep(100)\r\n"
                                 u"For i = 0 To 100 : keep(i) = a : a(0) = i : Next"),
                  Error);
     EXPECT_EQ(engine.Error().number, err::OutOfMemory);
     EXPECT_EQ(engine.Error().line, 3);
     // The same work within the budget is fine.
-    engine.limits.maxHeapGrowth = 1u << 30;
+    engine.limits.maxMemory = 1u << 30;
     engine.AddCode(u"ReDim a(1000000)\r\nFor i = 0 To 10 : b = a : a(0) = i : Next");
 }
 
