@@ -1,5 +1,5 @@
 // libFuzzer target for the whole engine: compiles and runs the input with
-// small limits, then calls what it defined. Nothing but vbs::Error may come
+// the program's limits, then calls what it defined and resets the engine. Nothing but vbs::Error may come
 // out, and nothing may crash. Built by tests/vbscript/fuzz/run.sh.
 
 #include <cstddef>
@@ -12,12 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::u16string source = vbs::fromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+    // The program's own limits: what a hostile game type meets in the game.
     vbs::Engine engine;
-    engine.limits.maxSteps = 20000;
-    engine.limits.maxTime = std::chrono::milliseconds(200);
-    engine.limits.maxDepth = 40;
-    engine.limits.maxStringLength = 4096;
-    engine.limits.maxArrayElements = 4096;
     engine.ui.echo = [](const std::u16string&) {};
     try {
         engine.AddCode(source);
