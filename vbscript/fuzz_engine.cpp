@@ -1,6 +1,7 @@
 // libFuzzer target for the whole engine: compiles and runs the input with
-// the program's limits, then calls what it defined and resets the engine. Nothing but vbs::Error may come
-// out, and nothing may crash. Built by tests/vbscript/fuzz/run.sh.
+// the program's limits, then calls what it defined and resets the engine.
+// Nothing but vbs::Error may come out, and nothing may crash. Built by
+// tests/vbscript/fuzz/run.sh.
 
 #include <cstddef>
 #include <cstdint>
