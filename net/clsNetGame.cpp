@@ -131,7 +131,7 @@ public:
         if (!g.isHost())
             return g.InvokeEvent(0, {sSender, sReciver, sMessage});
         if (registered(c))
-            g.routeMessage(c, sSender, sReciver, sMessage);
+            g.routeMessage(c, sReciver, sMessage); // under c's own name, whatever sSender says
     }
 
     void StatusChanged(clsConnection* c, int lngStatus) override
@@ -514,9 +514,6 @@ void clsNetGame::clientGone(int Index)
     c->Buffer().clear();
     const QString name = c->Name();
     if (!name.isEmpty()) {
-        const qsizetype at = clientList_.indexOf(name, 1);
-        if (at > 0)
-            clientList_.removeAt(at);
         if (clsPlayers* players = this->players())
             for (int i = 0; i < players->PlayerCount(); ++i)
                 if (players->PlayerSource(QVariant(i)) == name)
@@ -630,14 +627,13 @@ void clsNetGame::SendMessage(const QString& sMessage, const QString& sReciver)
     // The host's own message is routed as a received one; its reply goes nowhere.
     clsConnection self(-1, nullptr);
     self.setName(name_);
-    routeMessage(&self, name_, sReciver, sMessage);
+    routeMessage(&self, sReciver, sMessage);
 }
 
-void clsNetGame::routeMessage(clsConnection* Connection, QString sSender, const QString& sReciver,
-                              const QString& sMessage)
+// The sender is the connection's name: a client cannot send under another.
+void clsNetGame::routeMessage(clsConnection* Connection, const QString& sReciver, const QString& sMessage)
 {
-    // A client cannot send under another name.
-    sSender = Connection->Name();
+    const QString sSender = Connection->Name();
     const QString relay = line("PRIVMSG", {sSender, sReciver, sMessage});
     const auto reply = [&](int number, const QString& text) {
         Connection->SendData(line("Stat", {number, text}));

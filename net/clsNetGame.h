@@ -155,8 +155,7 @@ private:
     void onSendComplete(const clsSocket* socket);
     void receive(clsConnection* connection, int Index);
     void clientGone(int Index);
-    void routeMessage(clsConnection* Connection, QString sSender, const QString& sReciver,
-                      const QString& sMessage);
+    void routeMessage(clsConnection* Connection, const QString& sReciver, const QString& sMessage);
     bool sendAndWait(clsSocket* socket, const QString& line);
     bool waitUntil(const std::function<bool()>& done, int ms);
     void receiveFile(const QString& sFile, bool Append);

@@ -65,6 +65,8 @@ struct Program {
             log << "Message " + s + "|" + r + "|" + m;
         });
         QObject::connect(&net, &clsNetGame::Dices, [this, joined](const QStringList& d) { log << "Dices " + joined(d); });
+        QObject::connect(&net, &clsNetGame::PongRecived, [this](const QString& n) { log << "Pong " + n; });
+        QObject::connect(&net, &clsNetGame::DataBroadCast, [this](const QString& d) { log << "BroadCast " + d; });
         QObject::connect(&net, &clsNetGame::DataRecived, [this](int i, const QString& d) {
             log << QString("Recived %1 %2").arg(i).arg(d);
         });

@@ -401,3 +401,132 @@ TEST(NetGame, FileSectionWalksTheFileIn1024ByteSteps)
         EXPECT_EQ(index, c.size + 1);
     }
 }
+
+// What the host tells the clients at the start of a game and at each turn,
+// and who may end a turn.
+TEST(NetGame, SettingsTurnsAndWhoMayFinishATurn)
+{
+    QTemporaryDir folder;
+    Host host;
+    auto anna = join(host, QStringLiteral("Anna"));
+    auto bert = join(host, QStringLiteral("Bert"));
+    anna->net.setProgramFolder(folder.path());
+    anna->net.AddPlayer(QStringLiteral("Ann"));
+    bert->net.AddPlayer(QStringLiteral("Ben"));
+    ASSERT_TRUE(waitFor([&] { return anna->game.roster.PlayerCount() == 2 && bert->game.roster.PlayerCount() == 2; }));
+
+    host.net.SetSettings(QStringLiteral("Yacht.gtf"), true);
+    host.net.Broadcast(built("GAMETYPE", {QStringLiteral("..\\..\\etc/Evil.gtf")}));
+    host.net.Broadcast(built("GAMETYPE", {QStringLiteral("up/..")}));
+    host.net.Broadcast(built("NEXTPLAYER", {1, 3, true}));
+    ASSERT_TRUE(waitFor([&] { return anna->game.roster.CurrentPlayer() == 1; }));
+    EXPECT_EQ(anna->game.loadedGameTypes,
+              (QStringList{QDir(folder.path()).filePath("Yacht.gtf"), QDir(folder.path()).filePath("Evil.gtf")}));
+    EXPECT_EQ(anna->game.diceResetValues, QList<bool>{true});
+    EXPECT_EQ(anna->game.roster.PlayerThrows(), 3);
+    EXPECT_TRUE(anna->game.roster.JustChanged());
+
+    // Ben (Bert's) has the turn at the host: only Bert may end it.
+    host.game.roster.setCurrentPlayer(1);
+    host.net.setNetStatus(2);
+    ASSERT_TRUE(anna->waitLogged("StatusChanged"));
+    EXPECT_TRUE(bert->net.LocalPlayer());
+    EXPECT_FALSE(anna->net.LocalPlayer());
+    EXPECT_FALSE(host.net.LocalPlayer());
+    anna->net.Broadcast(QStringLiteral("PLAYERFINISHED"));
+    anna->net.Broadcast(QStringLiteral("PING"));
+    ASSERT_TRUE(anna->waitLogged("Pong "));
+    EXPECT_EQ(host.game.nextPlayerCalls, 0);
+    bert->net.Broadcast(QStringLiteral("PLAYERFINISHED"));
+    EXPECT_TRUE(waitFor([&] { return host.game.nextPlayerCalls == 1; }));
+
+    // Writing the status at a client tells nobody.
+    const qsizetype hostLines = host.count("Recived");
+    anna->net.setNetStatus(2);
+    EXPECT_EQ(anna->count("StatusChanged"), 2);
+    settle(50);
+    EXPECT_EQ(host.count("Recived"), hostLines);
+}
+
+// A broadcast leaves out the client named, and without a name reaches every
+// client, one that has not registered too; an empty line goes nowhere.
+TEST(NetGame, BroadcastReachesTheChosenClients)
+{
+    Host host;
+    auto anna = join(host, QStringLiteral("Anna"));
+    auto bert = join(host, QStringLiteral("Bert"));
+    RawPeer nameless;
+    ASSERT_TRUE(nameless.connectTo(host.port()));
+    ASSERT_TRUE(waitFor([&] { return host.net.ClientCount() == 3; }));
+
+    host.net.Broadcast(QString());
+    EXPECT_EQ(host.count("BroadCast"), 0);
+
+    host.net.Broadcast(built("DICES", {QStringLiteral("1")}), QStringLiteral("Anna"));
+    host.net.Broadcast(built("DICES", {QStringLiteral("2")}));
+    QByteArray pending;
+    QStringList lines;
+    ASSERT_TRUE(waitFor([&] { readLines(nameless, pending, lines); return lines.size() == 2; }));
+    EXPECT_EQ(lines, (QStringList{"DICES \"1\"", "DICES \"2\""}));
+    ASSERT_TRUE(bert->waitLogged("Dices 2"));
+    EXPECT_TRUE(bert->has("Dices 1"));
+    ASSERT_TRUE(anna->waitLogged("Dices 2"));
+    EXPECT_FALSE(anna->has("Dices 1"));
+}
+
+TEST(NetGame, PingPongAndKick)
+{
+    Host host;
+    auto anna = join(host, QStringLiteral("Anna"));
+    host.net.SendPing(host.net.Clients(0));
+    EXPECT_TRUE(host.net.Clients(0)->PingWaiting());
+    EXPECT_TRUE(host.waitLogged("Pong Anna"));
+    anna->net.SendPing(nullptr);
+    EXPECT_TRUE(anna->waitLogged("Pong "));
+
+    host.net.KillClient(0);
+    EXPECT_TRUE(anna->waitLogged("Disconnect"));
+    EXPECT_TRUE(host.waitLogged("ClientClosed 0"));
+    EXPECT_EQ(host.last("ClientList"), "ClientList Host,");
+}
+
+// The waits let events run: a client that leaves while the host waits for
+// a send, and a ClientClosed handler that empties the table inside that
+// wait, must leave the broadcast to finish cleanly.
+TEST(NetGame, ClientsLeavingWhileTheHostWaitsForASend)
+{
+    Host host;
+    auto anna = join(host, QStringLiteral("Anna"));
+    auto bert = join(host, QStringLiteral("Bert"));
+    auto cara = join(host, QStringLiteral("Cara"));
+    QObject::connect(&host.net, &clsNetGame::ClientClosed, [&](int i) {
+        if (i == 2)
+            host.net.KillClients();
+    });
+    QTimer::singleShot(0, [&] { bert->net.CloseConnection(); });
+    QTimer::singleShot(0, [&] { cara->net.CloseConnection(); });
+    host.net.SetSettings(QStringLiteral("Yacht.gtf"), false);
+    EXPECT_EQ(host.net.ClientCount(), 0);
+    EXPECT_TRUE(anna->waitLogged("Disconnect"));
+    EXPECT_TRUE(anna->has("Recived -1 GAMETYPE \"Yacht.gtf\""));
+}
+
+// A host whose line never ends is dropped like a closed one.
+TEST(NetGame, AClientDropsAHostThatSendsALineWithoutEnd)
+{
+    RawPeer host;
+    const int port = host.listen();
+    QTimer::singleShot(100, [&] {
+        host.fd = ::accept4(host.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        host.send("Stat 200, \"Name ok.\"\r\n");
+    });
+    Program client(QStringLiteral("Anna"));
+    client.net.Connect(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(client.waitLogged("Connected"));
+    host.send(QByteArray(clsCommands::MaxLineBytes + 10, 'a'));
+    ASSERT_TRUE(client.waitLogged("Disconnect"));
+    EXPECT_FALSE(client.net.isConnected());
+    EXPECT_EQ(client.net.PrimarySocket(), nullptr);
+    bool closed = false;
+    EXPECT_TRUE(waitFor([&] { host.read(&closed); return closed; }));
+}
