@@ -350,11 +350,15 @@ TEST(NetGame, AGameTypeFileTravelsIntoTheProgramsFolderOnly)
     anna->net.setProgramFolder(clientDir.path());
     const QString received = QDir(clientDir.path()).filePath("Yacht.gtf");
 
-    host.net.SendFile(nullptr, source, true);
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(received).size() == content.size(); }));
-    QFile r(received);
-    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
-    EXPECT_EQ(r.readAll(), content);
+    for (const bool toAll : {true, false}) {
+        SCOPED_TRACE(toAll ? "to every client" : "to one connection");
+        QFile::remove(received);
+        host.net.SendFile(toAll ? nullptr : host.net.Clients(0), source, toAll);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(received).size() == content.size(); }));
+        QFile r(received);
+        ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+        EXPECT_EQ(r.readAll(), content);
+    }
 
     // Names from the host are reduced to their bare name; other kinds of file are refused.
     const auto send = [&](const QString& name, int index, const QByteArray& bytes) {
@@ -369,9 +373,24 @@ TEST(NetGame, AGameTypeFileTravelsIntoTheProgramsFolderOnly)
     send(QStringLiteral("z.gtf"), int(clsNetGame::MaxReceivedFile), "kl");     // would pass it
     // Lines are handled in order: once the last PING is in, so is every section.
     ASSERT_TRUE(waitFor([&] { return anna->log.filter("Recived -1 PING").size() == 5; }));
+    // A link of that name is replaced, not written through.
+    const QString outside = hostDir.filePath("outside.gtf");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    ASSERT_TRUE(QFile::link(outside, QDir(clientDir.path()).filePath("link.gtf")));
+    send(QStringLiteral("link.gtf"), 1, "mn");
+    ASSERT_TRUE(waitFor([&] { return anna->log.filter("Recived -1 PING").size() == 6; }));
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep");
+    EXPECT_FALSE(QFileInfo(QDir(clientDir.path()).filePath("link.gtf")).isSymLink());
+
     QStringList files = QDir(clientDir.path()).entryList(QDir::Files);
     files.sort();
-    EXPECT_EQ(files, (QStringList{"Yacht.gtf", "w.gtf", "x.gtf", "y.GTF"}));
+    EXPECT_EQ(files, (QStringList{"Yacht.gtf", "link.gtf", "w.gtf", "x.gtf", "y.GTF"}));
     EXPECT_EQ(QFileInfo(QDir(clientDir.path()).filePath("w.gtf")).size(), clsNetGame::MaxReceivedFile);
     EXPECT_FALSE(QFileInfo::exists(QDir(clientDir.path()).filePath("x.lpk")));
     EXPECT_FALSE(QFileInfo::exists(QDir(clientDir.path()).filePath("../x.gtf")));
