@@ -59,6 +59,7 @@ void bindProgram(Program& program, std::vector<std::unique_ptr<Scope>>& scopes, 
         std::unordered_map<uint32_t, int32_t> implicit;
         std::unordered_set<uint32_t> fallbacks; // implicit names that read as a built-in
         for (Name* n : scope.names) {
+            compileCheckpoint();
             const uint32_t id = n->sym.id;
             if (proc && proc->returnSlot >= 0 && n->sym == proc->name && !n->hasArgs && !n->callTarget) {
                 n->nk = NameKind::Local;

@@ -1368,9 +1368,14 @@ Value Engine::Impl::runDynamic(std::u16string_view code, bool expression, bool g
         ~Depth() { --depth; }
     } depth(callDepth_);
     chargeWork(code.size());
+    checkLimits(); // the run's deadline is set from here on
     std::shared_ptr<const Program> program;
     try {
+        const CompileDeadline deadline(deadline_);
         program = compile(code, ParseMode{expression, !global});
+    } catch (const CompileDeadline::Passed&) {
+        checkLimits(); // past the deadline: raises 9001 as any step would
+        throw vbs::Error(err::ScriptTooLong);
     } catch (const vbs::Error& e) {
         // Reported at the statement that ran the code.
         throw vbs::Error(e.number(), e.description(), e.source());

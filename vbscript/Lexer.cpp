@@ -7,6 +7,7 @@
 
 #include "vbscript/Convert.h"
 #include "vbscript/Error.h"
+#include "vbscript/Parser.h"
 
 namespace vbs {
 
@@ -92,6 +93,7 @@ public:
     {
         out_.tokens.reserve(src_.size() / 3 + 4);
         while (true) {
+            compileCheckpoint();
             skipBlanks();
             if (pos_ >= src_.size())
                 break;

@@ -265,6 +265,7 @@ private:
         DepthGuard guard(*this);
         Block block;
         while (true) {
+            compileCheckpoint();
             skipSeparators();
             if (isBlockEnd())
                 return block;
@@ -1371,6 +1372,31 @@ private:
 };
 
 } // namespace
+
+namespace {
+thread_local CompileDeadline* currentDeadline = nullptr;
+thread_local unsigned checkpoints = 0;
+} // namespace
+
+CompileDeadline::CompileDeadline(std::chrono::steady_clock::time_point at) : at_(at), outer_(currentDeadline)
+{
+    currentDeadline = this;
+}
+
+CompileDeadline::~CompileDeadline()
+{
+    currentDeadline = outer_;
+}
+
+void compileCheckpoint()
+{
+    // A token, a statement or a name is a few hundred nanoseconds of work:
+    // the clock every 1024 of them costs nothing and overruns by little.
+    if (!currentDeadline || (++checkpoints & 1023) != 0)
+        return;
+    if (std::chrono::steady_clock::now() > currentDeadline->at_)
+        throw CompileDeadline::Passed{};
+}
 
 std::unique_ptr<Program> parseProgram(std::u16string_view source, ParseMode mode)
 {

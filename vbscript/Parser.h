@@ -4,6 +4,7 @@
 // and resolved by the binder (Binder.cpp) once every declaration of the
 // program is known, because VBScript hoists Dim, Const and procedures.
 
+#include <chrono>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,28 @@ struct ParseMode {
     bool expression = false; // Eval: one expression, "a = b" compares
     bool dynamic = false;    // Execute/Eval code: free names are the caller's
 };
+
+// A compile that a running script starts (Execute, Eval, ExecuteGlobal of a
+// text not seen before) must stop at the run's deadline, or a text of
+// millions of characters overruns the time limit by seconds. While a
+// CompileDeadline lives on this thread, the lexer, the parser and the binder
+// call compileCheckpoint() as they go; now and then it reads the clock and,
+// past the deadline, throws CompileDeadline::Passed. That is not a compile
+// error: the compile cache keeps nothing of it.
+class CompileDeadline {
+public:
+    struct Passed {};
+    explicit CompileDeadline(std::chrono::steady_clock::time_point at);
+    ~CompileDeadline();
+    CompileDeadline(const CompileDeadline&) = delete;
+    CompileDeadline& operator=(const CompileDeadline&) = delete;
+
+private:
+    friend void compileCheckpoint();
+    std::chrono::steady_clock::time_point at_;
+    CompileDeadline* outer_;
+};
+void compileCheckpoint();
 
 // Parses and binds a program. Raises vbs::Error with a compile error
 // number (10xx, or 28 when nesting is too deep), its line and column.

@@ -154,6 +154,27 @@ TEST(Engine, TheTimeLimitEndsAnEndlessLoop)
     EXPECT_LT(took, std::chrono::seconds(2));
 }
 
+// Compiling a huge text that a script built is work of the run too: it
+// stops at the deadline, and the text compiles in a later run with time left.
+TEST(Engine, TheTimeLimitStopsTheCompileOfHugeDynamicCode)
+{
+    Engine engine;
+    engine.limits.maxTime = std::chrono::milliseconds(50);
+    clearCompileCache();
+    const std::u16string code = u"s = Replace(Space(600000), \" \", \"x = 1 + 2 : \") : ExecuteGlobal s";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(engine.AddCode(code), Error);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(engine.Error().number, err::ScriptTooLong);
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_EQ(compileCacheSize(), 1u) << "only the outer code is cached, not the stopped compile";
+
+    engine.Reset();
+    engine.limits.maxTime = std::chrono::seconds(60);
+    EXPECT_NO_THROW(engine.AddCode(u"ExecuteGlobal \"x = 1 + 2\" : y = x"));
+    EXPECT_EQ(toLong(engine.Eval(u"y")), 3);
+}
+
 TEST(Engine, OnlyVbsErrorsLeaveTheFacade)
 {
     Engine engine;
