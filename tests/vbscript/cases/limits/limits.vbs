@@ -68,7 +68,10 @@ Dim c()
 ReDim c(99)
 Echo Err.Number, UBound(c)                    ' expect: 0 99
 '---
-' Long chains of nested values are released without deep recursion.
+' engine: maxTime=30000
+' Long chains of nested values are released without deep recursion (the
+' time limit is wide: building 200,000 links is slow under the sanitizers,
+' and speed is not what this checks).
 Class Link
     Public NextLink
 End Class
