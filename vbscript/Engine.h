@@ -29,8 +29,10 @@ struct Limits {
     int maxDepth = 200;                                  // nested procedure calls
     size_t maxStringLength = 16 * 1024 * 1024;           // characters
     size_t maxArrayElements = 4 * 1024 * 1024;           // elements of one array
-    size_t maxMemory = size_t(1) << 30;                  // bytes the engine's strings, arrays and class
-                                                         // instances may hold at once
+    size_t maxMemory = size_t(256) << 20;                // bytes the engine's strings, arrays and class
+                                                         // instances may hold at once: far above what a
+                                                         // game type needs, and small enough that freeing
+                                                         // it all at teardown stays quick
 };
 
 // The last error the engine reported, as a control's Error object keeps it.
