@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "game/MessageSink.h"
+#include "vbscript/Error.h"
 
 namespace {
 
@@ -16,15 +17,19 @@ MessageSink& defaultSink()
 
 } // namespace
 
-// The roster first; then the language pack, the roster and the game type get
-// the game as their Parent, in that order.
+// The roster first, the net game manager second; then the language pack, the
+// roster, the game type and last the manager get the game as their Parent.
 clsGame::clsGame(QObject* parent) : QObject(parent)
 {
     players_ = new clsPlayers(this);
+    netGame_ = new clsNetGame(this);
     language_ = new clsLanguage(this);
     players_->setParentGame(this);
     types_ = new clsType(this);
     types_->setParentGame(this);
+    netGame_->setProgramFolder(programFolder());
+    netGame_->setParentGame(this);
+    net_ = netGame_;
     connect(players_, &clsPlayers::PlayerChanged, this, &clsGame::PlayerChanged);
 }
 
@@ -40,6 +45,7 @@ clsGame::~clsGame()
     delete fileSystem_.data();
     delete types_;
     delete language_;
+    delete netGame_;
     delete players_;
 }
 
@@ -207,6 +213,27 @@ bool clsGame::CheckForWinners()
                                              players_->PlayerName(QVariant(winner)) + QStringLiteral(", ") +
                                              language_->Constant(QStringLiteral("PlayerWon")));
     return true;
+}
+
+void clsGame::NetCellText(int LineIndex, int CellIndex, const QString& Value)
+{
+    if (dataBase_)
+        dataBase_->setCellText(LineIndex, CellIndex, Value);
+}
+
+void clsGame::NetLoadGameType(const QString& sFile)
+{
+    try {
+        types_->LoadData(sFile);
+    } catch (const vbs::Error& e) {
+        messages().error(QStringLiteral("Error"), QString::fromStdString(e.description()));
+    }
+}
+
+void clsGame::NetDiceResetValue(bool bDiceResetValue)
+{
+    if (dices_)
+        dices_->setDiceResetValue(bDiceResetValue);
 }
 
 int clsGame::DatabaseCurrentPlayer() const

@@ -19,6 +19,8 @@
 #include "model/clsDatabaseHost.h"
 #include "model/clsDices.h"
 #include "model/clsPlayers.h"
+#include "net/clsNetGame.h"
+#include "net/clsNetGameHost.h"
 #include "rules/clsLanguage.h"
 #include "rules/clsScript.h"
 #include "rules/clsScriptProvider.h"
@@ -28,7 +30,7 @@
 
 class MessageSink;
 
-class clsGame : public QObject, public clsDatabaseHost, public clsScriptProvider {
+class clsGame : public QObject, public clsDatabaseHost, public clsScriptProvider, public clsNetGameHost {
     Q_OBJECT
 public:
     explicit clsGame(QObject* parent = nullptr);
@@ -38,6 +40,8 @@ public:
 
     // The current game type.
     Q_INVOKABLE clsType* Types() const { return types_; }
+    // The net game manager, made with the game; scripts reach it as Net too.
+    Q_INVOKABLE clsNetGame* NetGame() const { return netGame_; }
     // File and folder utilities, made on first use. This instance is the one
     // scripts reach, so it is confined to the program's folder (error 70
     // outside it): game type code from a network host runs here too. C++
@@ -71,8 +75,8 @@ public:
 
     // What C++ callers use beside the scripting surface.
 
-    // The window scripts reach as "Form" and the network manager as "Net";
-    // either may be null.
+    // The window scripts reach as "Form" and the network manager as "Net"
+    // (the game's own NetGame unless set); either may be null.
     void setForm(QObject* form);
     QObject* Form() const { return form_; }
     void setNet(QObject* net);
@@ -102,6 +106,13 @@ public:
     QVariant DatabaseExecute(const QString& sEntry, const QVariant& Paramenter) override;
     bool DatabaseCheckForWinners() override { return CheckForWinners(); }
 
+    // clsNetGameHost
+    clsPlayers* NetPlayers() override { return players_; }
+    void NetCellText(int LineIndex, int CellIndex, const QString& Value) override;
+    void NetLoadGameType(const QString& sFile) override;
+    void NetDiceResetValue(bool bDiceResetValue) override;
+    void NetNextPlayer() override { NextPlayer(); }
+
 signals:
     // The current player, his throws or a name changed.
     void PlayerChanged();
@@ -120,6 +131,7 @@ private:
     QPointer<usrBoard> board_;
     QPointer<clsDices> dices_;
     clsPlayers* players_ = nullptr;
+    clsNetGame* netGame_ = nullptr;
 
     QPointer<QObject> form_, net_;
     MessageSink* sink_ = nullptr;

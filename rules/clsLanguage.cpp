@@ -11,6 +11,7 @@
 #include "rules/clsBridge.h"
 #include "rules/clsConstants.h"
 #include "rules/clsScript.h"
+#include "rules/clsScriptProvider.h"
 #include "support/Text.h"
 #include "support/clsFileSystem.h"
 #include "vbscript/Convert.h"
@@ -87,10 +88,20 @@ clsLanguage::~clsLanguage() = default;
 
 clsScript& clsLanguage::script()
 {
-    if (!script_) {
+    if (!script_)
         script_ = new clsScript(this);
-        script_->setHostObjects(parent(), nullptr, nullptr);
-    }
+    // A pack's code sees what the game's own code sees as Game, Form and
+    // Net; the window and the manager may be handed over after the pack
+    // was loaded, so look each time.
+    QObject* form = nullptr;
+    QObject* net = nullptr;
+    if (auto* provider = dynamic_cast<clsScriptProvider*>(parent()))
+        if (clsScript* host = provider->Script()) {
+            form = host->hostForm();
+            net = host->hostNet();
+        }
+    if (script_->hostGame() != parent() || script_->hostForm() != form || script_->hostNet() != net)
+        script_->setHostObjects(parent(), form, net);
     return *script_;
 }
 
@@ -183,7 +194,7 @@ void clsLanguage::defineConstant(const QString& line, int lineNo)
     }
     vbs::Value value;
     try {
-        vbs::Engine& engine = script().ScriptEngine();
+        vbs::Engine& engine = script().PreparedEngine();
         const RunningPackCode running(running_);
         engine.ClearError();
         value = engine.Eval(expression.toStdU16String());

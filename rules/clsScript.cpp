@@ -31,6 +31,16 @@ void clsScript::setHostObjects(QObject* game, QObject* form, QObject* net)
     netRef_ = clsBridge::wrap(net);
 }
 
+void clsScript::prepare(vbs::Engine& engine)
+{
+    engine.Reset();
+    engine.UseSafeSubset = true;
+    engine.AllowUI = false;
+    engine.AddObject(u"Game", gameRef_);
+    engine.AddObject(u"Form", formRef_);
+    engine.AddObject(u"Net", netRef_);
+}
+
 vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter)
 {
     // Code run from inside a run of this host (a script calling
@@ -50,12 +60,7 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
 
     lastError_ = {};
     try {
-        engine->Reset();
-        engine->UseSafeSubset = true;
-        engine->AllowUI = false;
-        engine->AddObject(u"Game", gameRef_);
-        engine->AddObject(u"Form", formRef_);
-        engine->AddObject(u"Net", netRef_);
+        prepare(*engine);
         std::u16string code;
         code.reserve(WrapperHead.size() + size_t(Scode.size()) + WrapperTail.size());
         code.append(WrapperHead).append(Scode.toStdU16String()).append(WrapperTail);

@@ -20,6 +20,14 @@ public:
 
     // The engine object (language packs call its Eval directly).
     vbs::Engine& ScriptEngine() { return engine_; }
+    // The engine reset and set up as Execute sets it up (safe subset, no
+    // user interface, Game, Form and Net), for a caller that evaluates an
+    // expression on it directly.
+    vbs::Engine& PreparedEngine()
+    {
+        prepare(engine_);
+        return engine_;
+    }
 
     // The objects a run reaches as "Game", "Form" and "Net". Held weakly: an
     // object destroyed later is a script error, never a crash.
@@ -71,6 +79,8 @@ signals:
     void ScriptFailed(const QString& message);
 
 private:
+    void prepare(vbs::Engine& engine);
+
     vbs::Engine engine_;
     QPointer<QObject> game_, form_, net_;
     vbs::ObjectRef gameRef_, formRef_, netRef_; // bridged once, reused by every run

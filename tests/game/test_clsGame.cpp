@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
 #include "model/modSheetText.h"
+#include "TestFiles.h"
 #include "Scene.h"
 #include "vbscript/Convert.h"
 
@@ -258,11 +262,29 @@ TEST(clsGame, ScriptsReachEveryMember)
         {"Value = Len(Game.LocalInfo.DecimalSeparator) >= 0", "True"},
         {"Value = Game.Script.Execute(\"Value = 6 * 7\", Empty)", "42"},
         {"Value = Game.Players.Parent Is Game", "True"},
+        {"Value = Net Is Game.NetGame", "True"},
+        {"Value = Game.NetGame.Parent Is Game", "True"},
+        {"Value = Game.NetGame.NetStatus", "0"},
         {"Value = Game.Types.Parent Is Game", "True"},
         {"Game.Players.PlayerName(0) = \"Eve\" : Value = Game.DataBase.Parent.Players.PlayerName(0)", "Eve"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(run(s.game, c.code), c.expected) << c.code;
+}
+
+// A language pack's code reaches the same Game, Form and Net as the game's
+// own code, also when the window was handed over after the pack was loaded.
+TEST(clsGame, LanguagePacksSeeTheGamesFormAndNet)
+{
+    Scene s;
+    QTemporaryDir dir(QCoreApplication::applicationDirPath() + "/pack-XXXXXX");
+    const QString pack = dir.filePath("Test.lpk");
+    testfiles::writeAll(pack, "[Constants]\r\nSees = TypeName(Game) & \"/\" & TypeName(Form) & \"/\" & TypeName(Net)\r\n");
+    QObject form;
+    ASSERT_TRUE(s.game.Language()->LoadLanguagePack(pack));
+    s.game.setForm(&form);
+    ASSERT_TRUE(s.game.Language()->LoadLanguagePack(pack));
+    EXPECT_EQ(s.game.Language()->Constant("Sees"), "clsGame/QObject/clsNetGame");
 }
 
 TEST(clsGame, ScriptErrorsReachThePlayerOnceAGame)
