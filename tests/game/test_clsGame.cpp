@@ -231,9 +231,10 @@ TEST(clsGame, WinnerIsTheHighestTotalAndTheEarlierOnTies)
         EXPECT_EQ(s.game.CheckForWinners(), c.winner >= 0) << c.totals.join(",").toStdString();
         EXPECT_EQ(s.game.winner(), c.winner);
         ASSERT_EQ(s.sink.messages.size(), c.winner >= 0 ? 1u : 0u);
-        if (c.winner >= 0)
+        if (c.winner >= 0) {
             EXPECT_EQ(s.sink.messages[0].text, "Congratulations, " + s.players().PlayerName(QVariant(c.winner)) +
                                                    ", PlayerWon");
+        }
     }
 }
 

@@ -128,8 +128,9 @@ TEST(clsTurn, CellClickEntersOnlyAfterAThrowAndOnlyOpenCategories)
     for (int line : {0, 3, 4, 7}) {
         s.turn.ShowPreviews();
         EXPECT_FALSE(s.turn.CellClicked(line, 1)) << line;
-        if (line != 0)
+        if (line != 0) {
             EXPECT_EQ(s.sheet().CellText(chance, 1), "") << line;
+        }
     }
     EXPECT_EQ(s.players().CurrentPlayer(), 0);
 

@@ -62,8 +62,9 @@ TEST(WholeGames, SheetsAddUpAndTheBestTotalWins)
                 EXPECT_EQ(number(db.CellText(last, c)), upper + bonus + lower);
                 (bonus ? sawBonus : sawNoBonus) = true;
                 for (int i = 0; i <= last; ++i)
-                    if (i != spacer)
+                    if (i != spacer) {
                         EXPECT_EQ(db.CellForeColor(i, c), "0") << "a preview was left at line " << i;
+                    }
                 if (number(db.CellText(last, c)) > best) {
                     best = number(db.CellText(last, c));
                     winner = c - 1;
