@@ -50,15 +50,6 @@ void clsDices::DrawDice(QObject* Control, double x, double y, double Width, doub
                            BorderColor);
 }
 
-QVector<int> clsDices::Values() const
-{
-    QVector<int> values;
-    values.reserve(dice_.size());
-    for (const Die& d : dice_)
-        values.append(d.value);
-    return values;
-}
-
 DiceCounts clsDices::Counts() const
 {
     DiceCounts counts;

@@ -89,8 +89,6 @@ public:
     // A die is free when its back colour is the free colour; any other is held.
     bool IsFree(int Index) const { return DiceBackColor(Index) == FreeColor; }
     void setHeld(int Index, bool Held) { setDiceBackColor(Index, Held ? HeldColor : FreeColor); }
-    // The faces of dice 0 to DiceCount.
-    QVector<int> Values() const;
     DiceCounts Counts() const;
 
 signals:
