@@ -333,9 +333,13 @@ int clsGame::DatabaseCurrentPlayer() const
     return players_->CurrentPlayer();
 }
 
-QVariant clsGame::DatabaseExecute(const QString& sEntry, const QVariant& Paramenter)
+std::optional<QVariant> clsGame::DatabaseExecute(const QString& sEntry, const QVariant& Paramenter)
 {
-    return Script()->Execute(types_->GameCode(sEntry), Paramenter);
+    clsScript* script = Script();
+    QVariant value = script->Execute(types_->GameCode(sEntry), Paramenter);
+    if (script->lastError().number != 0)
+        return std::nullopt;
+    return value;
 }
 
 // --- In a network game ----------------------------------------------------

@@ -135,7 +135,7 @@ public:
 
     // clsDatabaseHost
     int DatabaseCurrentPlayer() const override;
-    QVariant DatabaseExecute(const QString& sEntry, const QVariant& Paramenter) override;
+    std::optional<QVariant> DatabaseExecute(const QString& sEntry, const QVariant& Paramenter) override;
     bool DatabaseCheckForWinners() override { return CheckForWinners(); }
 
     // clsNetGameHost

@@ -347,10 +347,11 @@ int clsDatabase::currentColumn() const
 }
 
 // A region is filled when the current player has a text in every category
-// line of it. The upper region lies between the header and the first "Sum:"
-// line, the lower one between the spacer and the total line. A sheet without
-// the line that bounds a region, or a game in which no player has the turn
-// (whose column would be the labels), has no filled region.
+// line of it; a region without lines is filled at once. The upper region lies
+// between the header and the first "Sum:" line, so a sheet without one has no
+// upper lines. The lower region lies between the spacer and the total line; a
+// sheet without a spacer has no lower region to fill. A game in which no
+// player has the turn (whose column would be the labels) has no filled region.
 bool clsDatabase::RegionFilled(int Region) const
 {
     const int c = currentColumn();
@@ -358,11 +359,8 @@ bool clsDatabase::RegionFilled(int Region) const
         return false;
     int first = 0, last = -1;
     if (Region == 0) {
-        const int s = FindCellInRow(0, SumLabel(), 0, 1);
-        if (s < 0)
-            return false;
         first = 1;
-        last = s - 1;
+        last = FindCellInRow(0, SumLabel(), 0, 1) - 1;
     } else if (Region == 1) {
         const int f = FindLineByType(1, 0);
         if (f < 0)
@@ -382,7 +380,13 @@ bool clsDatabase::RegionFilled(int Region) const
 // and bonus are (re)written; once both parts are, the total is written and
 // the game checks for a winner. The column is read afresh at each use, since
 // the script code run in between may reach the game; should the turn vanish
-// meanwhile the analysis stops rather than write over the labels.
+// meanwhile the analysis stops rather than write over the labels. A sheet
+// without a "Sum:" line has nowhere to write the upper sum and bonus (the
+// line below it would be the header), so they are left out.
+//
+// A bonus condition whose code fails gives no bonus: its empty result would
+// count 0 and hand the bonus to everyone. The game shows the error itself,
+// once a game, however many players complete their upper part.
 int clsDatabase::AnalyzeDatabase()
 {
     if (currentColumn() < 1)
@@ -390,19 +394,20 @@ int clsDatabase::AnalyzeDatabase()
     const QVariant emptyText(QStringLiteral(""));
     const bool upper = RegionFilled(0);
     const bool lower = RegionFilled(1);
-    if (upper) {
-        const int s = FindCellInRow(0, SumLabel(), 0, 1);
+    const int s = FindCellInRow(0, SumLabel(), 0, 1);
+    if (upper && s >= 0) {
         const int upperSum = SumOfRegion(1, s - 1, currentColumn());
         setCellText(s, currentColumn(), QString::number(upperSum));
         clsDatabaseHost* game = host();
         if (!game)
             return 0;
-        const std::optional<double> threshold = thresholdOf(game->DatabaseExecute(QStringLiteral("BonusCondition"), emptyText));
+        const std::optional<QVariant> condition = game->DatabaseExecute(QStringLiteral("BonusCondition"), emptyText);
+        const std::optional<double> threshold = condition ? thresholdOf(*condition) : std::nullopt;
         QString bonus = QStringLiteral("0");
         if (threshold && double(upperSum) >= *threshold) {
             if (!(game = host()))
                 return 0;
-            bonus = textOf(game->DatabaseExecute(QStringLiteral("BonusValue"), emptyText));
+            bonus = textOf(game->DatabaseExecute(QStringLiteral("BonusValue"), emptyText).value_or(QVariant()));
         }
         if (currentColumn() < 1)
             return 0;
@@ -410,9 +415,10 @@ int clsDatabase::AnalyzeDatabase()
     }
     if (upper && lower) {
         // From the upper sum down to the line above the total: the total cell
-        // is empty on the first analysis, and must not count itself on a later one.
+        // is empty on the first analysis, and must not count itself on a later
+        // one. Without an upper sum line the header is left out all the same.
         const int t = FindCellInRow(0, SumLabel(), 1, 1);
-        const int total = SumOfRegion(t, LineCount() - 2, currentColumn());
+        const int total = SumOfRegion(t < 0 ? 1 : t, LineCount() - 2, currentColumn());
         setCellText(LineCount() - 1, currentColumn(), QString::number(total));
         clsDatabaseHost* game = host();
         if (game && game->DatabaseCheckForWinners())

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class clsDatabaseHost {
 public:
     virtual ~clsDatabaseHost() = default;
@@ -16,9 +18,11 @@ public:
 
     // Runs the code of the game type entry named sEntry through the script
     // host with Paramenter and returns the value it leaves. A game type
-    // without that entry runs empty code; code that sets no value or fails
-    // gives the empty value (an invalid QVariant).
-    virtual QVariant DatabaseExecute(const QString& sEntry, const QVariant& Paramenter) = 0;
+    // without that entry runs empty code; code that sets no value gives the
+    // empty value (an invalid QVariant). Code that fails gives nothing: the
+    // host has reported the error, and the sheet must not take the missing
+    // value for an empty one.
+    virtual std::optional<QVariant> DatabaseExecute(const QString& sEntry, const QVariant& Paramenter) = 0;
 
     // The game's CheckForWinners: True when every player has a total and the
     // winner has been announced.

@@ -147,7 +147,11 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
             lastScode_ = Scode;
         }
         engine->AddCode(nested ? nestedCode : lastCode_);
-        return engine->Run(u"Value", {Paramenter});
+        vbs::Value result = engine->Run(u"Value", {Paramenter});
+        // A nested Execute that failed inside this run left its error here;
+        // this run succeeded all the same.
+        lastError_ = {};
+        return result;
     } catch (const vbs::Error& e) {
         lastError_ = engine->Error();
         if (lastError_.number == 0) {

@@ -308,3 +308,29 @@ TEST(clsGame, ScriptErrorsReachThePlayerOnceAGame)
     s.turn.Throw();
     EXPECT_EQ(s.sink.count(MessageSink::Icon::Error), 2);
 }
+
+// A bonus condition that fails gives nobody the bonus, and the player hears
+// of the failure once, not again as each player completes his upper part.
+TEST(clsGame, AFailingBonusConditionGivesNoBonusAndOneError)
+{
+    TypeEntries entries = smallType();
+    for (auto& [region, name, code] : entries)
+        if (name == "BonusCondition")
+            code = "Value = 1 / 0";
+    Scene s({"Ann", "Bob"}, entries);
+    s.game.NewGame();
+    auto enter = [&](const char* label, std::vector<int> faces) {
+        s.throwAs(faces);
+        ASSERT_TRUE(s.turn.CellClicked(s.line(label), 1)) << label;
+    };
+    enter("Ones:", {1, 1, 1, 2, 2});
+    enter("Ones:", {1, 2, 3, 4, 5});
+    enter("Twos:", {2, 2, 2, 1, 1});
+    enter("Twos:", {2, 3, 4, 5, 6});
+    enter("Chance:", {6, 6, 6, 6, 6});
+    enter("Chance:", {1, 1, 1, 1, 1});
+    EXPECT_EQ(modSheetText::SheetLines(s.sheet()).mid(3, 2), QStringList({"Sum:\t9\t3", "Bonus:\t0\t0"}));
+    EXPECT_EQ(s.sheet().CellText(s.sheet().LineCount() - 1, 2), "8");
+    ASSERT_EQ(s.sink.count(MessageSink::Icon::Error), 1);
+    EXPECT_TRUE(s.sink.messages[0].text.contains("Division by zero")) << s.sink.messages[0].text.toStdString();
+}

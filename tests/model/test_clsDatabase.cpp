@@ -29,16 +29,19 @@ struct EventLog {
 struct StandInGame : QObject, clsDatabaseHost {
     int current = 0;
     QMap<QString, QVariant> results; // entries that exist; others run empty code
+    QStringList failing;              // entries whose code fails
     QStringList runs;
     QList<QVariant> parameters;
     int winnerChecks = 0;
     bool winner = false;
 
     int DatabaseCurrentPlayer() const override { return current; }
-    QVariant DatabaseExecute(const QString& sEntry, const QVariant& Paramenter) override
+    std::optional<QVariant> DatabaseExecute(const QString& sEntry, const QVariant& Paramenter) override
     {
         runs << sEntry;
         parameters << Paramenter;
+        if (failing.contains(sEntry))
+            return std::nullopt;
         return results.value(sEntry);
     }
     bool DatabaseCheckForWinners() override
@@ -427,6 +430,36 @@ TEST_F(Analysis, ThresholdAndBonusOfOtherKinds)
     }
 }
 
+// A failing condition is no threshold of 0: nobody gets the bonus, however
+// small his upper sum, and the bonus value is not even asked for.
+TEST_F(Analysis, AFailingBonusConditionGivesNoBonusToAnyone)
+{
+    game.failing << QStringLiteral("BonusCondition");
+    const struct { int player; QStringList upper; const char* sum; } cases[] = {
+        {0, {"4", "3", "3"}, "10"},
+        {1, {"30", "30", "30"}, "90"},
+    };
+    for (const auto& c : cases) {
+        game.current = c.player;
+        game.runs.clear();
+        fillUpper(c.upper);
+        fillLower({"1", "1"});
+        EXPECT_EQ(db.AnalyzeDatabase(), 0);
+        EXPECT_EQ(cell(s.upperSum, c.player), QString::fromLatin1(c.sum));
+        EXPECT_EQ(cell(s.bonus, c.player), QStringLiteral("0")) << c.sum;
+        EXPECT_EQ(cell(s.total, c.player), QString::number(QString::fromLatin1(c.sum).toInt() + 2));
+        EXPECT_EQ(game.runs, QStringList{QStringLiteral("BonusCondition")});
+    }
+
+    // A failing bonus value is written as the empty text, which counts 0.
+    game.failing = QStringList{QStringLiteral("BonusValue")};
+    game.current = 0;
+    fillUpper({"30", "30", "30"});
+    db.AnalyzeDatabase();
+    EXPECT_EQ(cell(s.bonus), QString());
+    EXPECT_EQ(cell(s.total), QStringLiteral("92"));
+}
+
 TEST_F(Analysis, TotalWhenBothPartsAreCompleteInEitherOrder)
 {
     fillLower({"20", "50"});
@@ -493,6 +526,34 @@ TEST_F(Analysis, ARegionWithoutCategoriesIsFilledAtOnce)
     EXPECT_EQ(bare.CellText(b.bonus, 1), QStringLiteral("35"));
     EXPECT_EQ(bare.CellText(b.total, 1), QStringLiteral("35"));
     EXPECT_EQ(bare.Parent(), &game);
+}
+
+// A sheet that a script built without "Sum:" lines: the upper region has no
+// lines and so is filled, yet there is no sum or bonus line to write to, and
+// the header (the line below a missing sum line) keeps the player's name.
+TEST_F(Analysis, ASheetWithoutSumLinesHasAFilledEmptyUpperRegion)
+{
+    clsDatabase bare;
+    bare.setParentGame(&game);
+    const int header = bare.AddLine(-1, 0);
+    bare.AddCell(header, -1, 0, QStringLiteral("Type:"), 8, 73);
+    bare.AddCell(header, -1, 0, QStringLiteral("7up"), 0, 40);
+    const int spacer = bare.AddLine(-1, 1);
+    for (const char* label : {"Chance:", "Last:"}) {
+        const int j = bare.AddLine(-1, 0);
+        bare.AddCell(j, -1, 0, QString::fromLatin1(label), 8, 73);
+        bare.AddEmptyCells(j, 1, 40, 0);
+    }
+    EXPECT_TRUE(bare.RegionFilled(0));
+    EXPECT_FALSE(bare.RegionFilled(1));
+    bare.setCellText(spacer + 1, 1, QStringLiteral("12"));
+    EXPECT_TRUE(bare.RegionFilled(1));
+
+    EXPECT_EQ(bare.AnalyzeDatabase(), 0);
+    EXPECT_TRUE(game.runs.isEmpty());
+    EXPECT_EQ(bare.CellText(header, 1), QStringLiteral("7up"));
+    EXPECT_EQ(bare.CellText(bare.LineCount() - 1, 1), QStringLiteral("12")); // the header's 7 adds nothing
+    EXPECT_EQ(game.winnerChecks, 1);
 }
 
 TEST(clsDatabaseParent, ADestroyedGameIsNoParent)
