@@ -165,8 +165,11 @@ QString clsLocalInfo::Grouping() const
         return {};
     bool repeats = false;
     QList<int> sizes = loc.grouping(repeats);
+    // "0" is a locale's "no grouping". The C locales (C, POSIX, C.UTF-8) say
+    // nothing about money at all, not even a decimal separator: their
+    // grouping is as empty as every other item of theirs.
     if (sizes.isEmpty())
-        return QStringLiteral("0");
+        return loc.text(MON_DECIMAL_POINT).isEmpty() ? QString() : QStringLiteral("0");
     // "3;3" repeating is the same as "3" repeating.
     if (repeats)
         while (sizes.size() >= 2 && sizes.last() == sizes.at(sizes.size() - 2))

@@ -3,6 +3,11 @@
 // property asks the platform afresh, so a changed locale shows at the next
 // read. Numeric items come back as text ("2", not 2); an item the platform
 // cannot give is the empty text.
+//
+// The C locales (C, POSIX, C.UTF-8) have no money formats: under them every
+// item is the empty text, Grouping included, the same as under a locale that
+// is not installed. A locale that has money formats but groups no digits
+// gives Grouping "0".
 
 #include <QObject>
 #include <QString>

@@ -153,6 +153,12 @@ TEST(clsScript, CodeMayRunCodeOnTheSameHost)
         "Value = A + B", Value());
     EXPECT_EQ(game.script.lastErrorText(), "");
     EXPECT_EQ(describe(v), "Integer 81");
+
+    // A nested run that fails is the outer code's business: the outer run
+    // that goes on to succeed leaves no error behind.
+    const Value w = game.script.Execute("B = Game.Script.Execute(\"Value = 1 / 0\", 1)\r\nValue = IsEmpty(B)", Value());
+    EXPECT_EQ(game.script.lastError().number, 0) << game.script.lastErrorText().toStdString();
+    EXPECT_EQ(describe(w), "Boolean True");
 }
 
 TEST(clsScript, EachCodeRunsAsGivenWhenCodesAlternateAndNest)

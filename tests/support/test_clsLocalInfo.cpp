@@ -171,16 +171,11 @@ TEST_F(LocalInfo, EveryReadAsksAfresh)
 TEST_F(LocalInfo, LocaleWithoutMoneyFormatsGivesEmptyTexts)
 {
     clsLocalInfo info;
-    // C has no monetary conventions; a locale that is not installed cannot be
-    // asked at all. Neither raises.
-    for (const char* locale : {"C", "xx_YY.UTF-8"}) {
+    // The C locales have no monetary conventions, Grouping included; a
+    // locale that is not installed cannot be asked at all. Neither raises.
+    for (const char* locale : {"C", "POSIX", "C.UTF-8", "C.utf8", "xx_YY.UTF-8"}) {
         qputenv("LC_ALL", locale);
-        for (const Item& item : Items) {
-            const QString value = (info.*item.get)();
-            if (QByteArray(item.name) == "Grouping" && QByteArray(locale) == "C")
-                EXPECT_EQ(value, QStringLiteral("0")) << locale; // no grouping
-            else
-                EXPECT_EQ(value, QString()) << locale << " " << item.name;
-        }
+        for (const Item& item : Items)
+            EXPECT_EQ((info.*item.get)(), QString()) << locale << " " << item.name;
     }
 }
