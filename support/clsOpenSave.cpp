@@ -2,8 +2,10 @@
 
 #include "support/ProgramFolders.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -39,13 +41,43 @@ void clsOpenSave::SaveFile(QWidget* owner, const QString& caption)
     show(Kind::Save, owner, caption);
 }
 
+namespace {
+
+// A file dialog that refuses a name in a folder that does not exist, the one
+// check of the option bits that Qt's dialog does not make itself.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool pathMustExist = false;
+
+protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (pathMustExist && !files.isEmpty()) {
+            const QFileInfo chosen(files.constFirst().trimmed());
+            if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     tr("%1\nThe folder does not exist.\nPlease check the path.")
+                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 void clsOpenSave::show(Kind kind, QWidget* owner, const QString& caption)
 {
-    QFileDialog dialog(owner, caption, nelvo::userFolder(nelvo::programFolder()), qtFilter(filter_));
+    FileDialog dialog(owner, caption, nelvo::userFolder(nelvo::programFolder()), qtFilter(filter_));
     dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(kind == Kind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // No overwrite question: the caller decides what a save over a file means.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // As the classic dialogs: with flags 0 either kind takes any name, and a
+    // save over an existing file asks nothing; the caller decides what that means.
+    dialog.setFileMode((flags_ & FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(flags_ & OverwritePrompt));
+    dialog.pathMustExist = (flags_ & PathMustExist) != 0;
     const bool addExt = kind == Kind::Save && !defaultExt_.isEmpty();
     if (addExt)
         dialog.setDefaultSuffix(defaultExt_);
