@@ -107,6 +107,11 @@ void clsScript::prepare(vbs::Engine& engine)
     engine.Reset();
     engine.UseSafeSubset = true;
     engine.AllowUI = false;
+    AddHostObjects(engine);
+}
+
+void clsScript::AddHostObjects(vbs::Engine& engine) const
+{
     engine.AddObject(u"Game", gameRef_);
     engine.AddObject(u"Form", formRef_);
     engine.AddObject(u"Net", netRef_);

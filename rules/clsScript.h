@@ -32,6 +32,9 @@ public:
     // The objects a run reaches as "Game", "Form" and "Net". Held weakly: an
     // object destroyed later is a script error, never a crash.
     void setHostObjects(QObject* game, QObject* form, QObject* net);
+    // Adds Game, Form and Net to an engine of the caller's, as every run
+    // here sees them (a tool that runs whole scripts on its own engine).
+    void AddHostObjects(vbs::Engine& engine) const;
     QObject* hostGame() const { return game_; }
     QObject* hostForm() const { return form_; }
     QObject* hostNet() const { return net_; }

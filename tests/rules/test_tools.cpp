@@ -122,3 +122,59 @@ TEST(nelvo_score, ReportsScriptErrors)
     EXPECT_EQ(run("nelvo-score", {dir.filePath("broken.gtf"), "1", "2", "3", "4", "7"}).status, 2);
     EXPECT_EQ(run("nelvo-score", {dir.filePath("broken.gtf"), "1", "2"}).status, 2);
 }
+
+// Code that reads Game finds in the tools what it finds at the start of a
+// game: one player with the turn, the sheet built and empty, the dice
+// thrown (nelvo-score), Initialize run, the locale information, Net; Form
+// is Nothing without a main window.
+TEST(nelvo_score, CodeSeesTheGameAsAtTheStartOfAGame)
+{
+    QTemporaryDir dir;
+    writeAll(dir.filePath("reads.gtf"),
+             clsTypeFile::serialize({
+                 {2, "Initialize", "Game.Players.PlayerName(0) = \"Ann\""},
+                 {0, "Turn", "Value = Game.Players.CurrentPlayer + 10 * Game.Players.PlayerCount"},
+                 {0, "Named", "Value = Len(Game.Players.PlayerName(Game.Players.CurrentPlayer))"},
+                 {1, "Lines", "Value = Game.DataBase.LineCount"},
+                 {1, "Empty", "Value = Len(Game.DataBase.CellText(1, 1) & Game.DataBase.CellText(6, 1))"},
+                 {1, "Die5", "Value = Game.Dices.DiceValue(4)"},
+                 {1, "Locale", "Value = Len(Game.LocalInfo.Grouping) + (Net.NetStatus = 0) * 100 + (Form Is Nothing) * 1000"},
+             }));
+    const Result r = run("nelvo-score", {dir.filePath("reads.gtf"), "1", "2", "3", "4", "6"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // Header, Turn, Named, Sum, Bonus, spacer, Lines to Locale, total: 11
+    // lines. The locale of the test run may group or not; True counts -1.
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines.mid(0, 5), (QList<QByteArray>{"Turn\t10", "Named\t3", "Lines\t11", "Empty\t0", "Die5\t6"}));
+    EXPECT_TRUE(lines[5] == "Locale\t-1100" || lines[5].startsWith("Locale\t-10")) << lines[5].toStdString();
+
+    writeAll(dir.filePath("init.gtf"), clsTypeFile::serialize({{2, "Initialize", "Value = Game.NoSuchMember"}, {0, "One", "Value = 1"}}));
+    const Result failing = run("nelvo-score", {dir.filePath("init.gtf"), "1", "1", "1", "1", "1"});
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_TRUE(failing.err.startsWith("Initialize: line 1: error 438")) << failing.err.toStdString();
+    EXPECT_TRUE(failing.out.startsWith("One\t1\n")) << failing.out.toStdString();
+}
+
+TEST(nelvo_script, ScriptsSeeTheGameToo)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Game.Players.PlayerName(Game.Players.CurrentPlayer)", "Player 1\n"},
+        {"Game.DataBase.LineCount & \" \" & Game.DataBase.CellText(0, 1)", "5 Player 1\n"},
+        {"TypeName(Game) & \" \" & TypeName(Net) & \" \" & (Form Is Nothing)", "clsGame clsNetGame True\n"},
+        {"Game.Script.Execute(\"Value = Game.Players.PlayerCount * 42\", Empty)", "42\n"},
+    };
+    for (const auto& [expr, expected] : cases) {
+        const Result r = run("nelvo-script", {"-e", expr});
+        EXPECT_EQ(r.status, 0) << expr << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(), expected) << expr;
+    }
+
+    // A whole script that runs code on the game's script host goes on.
+    QTemporaryDir dir;
+    writeAll(dir.filePath("s.vbs"), "A = Game.Script.Execute(\"Value = 6 * 7\", Empty)\r\nEcho A, Game.Types.GameCount\r\n");
+    const Result r = run("nelvo-script", {dir.filePath("s.vbs")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "42 0\n");
+}

@@ -7,27 +7,25 @@
 // die), then the lines BonusCondition and BonusValue with their values. A
 // script error is reported on standard error with the entry's name, the
 // error number, its text and its line; the exit status is then 1.
+//
+// The code runs in a game as at its start: one player, "Player 1", has the
+// turn, the sheet is built and empty, "Initialize" has run and the game's
+// dice show D1 to D5, so code that reads Game finds what it finds there.
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QObject>
 #include <QString>
 
 #include <cstdio>
 
+#include "ToolGame.h"
 #include "rules/clsScript.h"
-#include "rules/clsScriptProvider.h"
 #include "rules/clsType.h"
 #include "rules/clsVector.h"
 #include "vbscript/Convert.h"
 #include "vbscript/Error.h"
 
 namespace {
-
-class ScoreHost : public QObject, public clsScriptProvider {
-public:
-    clsScript* Script() override { return &script; }
-    clsScript script;
-};
 
 int usage()
 {
@@ -60,21 +58,22 @@ QString text(const vbs::Value& v)
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     if (argc != 7)
         return usage();
-    DiceCounts counts;
+    int faces[5];
     for (int i = 2; i < 7; ++i) {
         bool ok = false;
         const int die = QString::fromLocal8Bit(argv[i]).toInt(&ok);
         if (!ok || die < 0 || die > 6)
             return usage();
-        counts.add(die);
+        faces[i - 2] = die;
     }
 
     const QString file = QString::fromLocal8Bit(argv[1]);
-    ScoreHost host;
-    clsType types;
-    types.setParentGame(&host);
+    ToolGame tool;
+    clsType& types = *tool.game().Types();
+    clsScript& script = *tool.game().Script();
     try {
         if (!QFileInfo(file).isFile())
             throw vbs::Error(vbs::err::FileNotFound, QStringLiteral("The game type file '%1' does not exist").arg(file).toStdString());
@@ -85,15 +84,22 @@ int main(int argc, char** argv)
     }
 
     bool failed = false;
-    const vbs::Value dice = clsVector::DiceArray(counts);
+    if (!tool.Start()) {
+        printError(QStringLiteral("Initialize"), script);
+        failed = true;
+    }
+    clsDices& dices = tool.dices();
+    for (int i = 0; i < 5; ++i)
+        dices.setDiceValue(i, faces[i]);
+    const vbs::Value dice = clsVector::DiceArray(dices.Counts());
     for (int i = 0; i < types.GameCount(); ++i) {
         const int region = types.GameRegion(i);
         if (region != 0 && region != 1)
             continue;
         const QString name = types.GameName(i);
         const int value = types.CalulateValue(i, dice);
-        if (host.script.lastError().number != 0) {
-            printError(name, host.script);
+        if (script.lastError().number != 0) {
+            printError(name, script);
             failed = true;
             continue;
         }
@@ -101,9 +107,9 @@ int main(int argc, char** argv)
     }
     for (const char* special : {"BonusCondition", "BonusValue"}) {
         const QString name = QString::fromLatin1(special);
-        const vbs::Value value = host.script.Execute(types.GameCode(name), vbs::Value::string(u""));
-        if (host.script.lastError().number != 0) {
-            printError(name, host.script);
+        const vbs::Value value = script.Execute(types.GameCode(name), vbs::Value::string(u""));
+        if (script.lastError().number != 0) {
+            printError(name, script);
             failed = true;
             continue;
         }

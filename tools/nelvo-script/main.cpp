@@ -5,8 +5,14 @@
 //
 // Inside a script, `Echo value, ...` prints a line. The engine runs with the
 // game's restrictions: safe subset, no user interface, the default limits.
+// Game, Form and Net are there as game type code sees them at the start of
+// a game: one player, "Player 1", has the turn and the sheet is empty (no
+// game type is loaded; the script may load one through Game.Types). Form is
+// Nothing, as there is no main window.
 // A script error prints "line 3: error 13: Type mismatch" on standard error
 // and ends with status 1; a usage or file error ends with status 2.
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "ToolGame.h"
 #include "vbscript/Engine.h"
 
 namespace {
@@ -52,12 +59,18 @@ int report(const vbs::Engine& engine)
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     if (argc != 2 && !(argc == 3 && std::string(argv[1]) == "-e"))
         return usage();
 
+    // The script runs on an engine of its own: one that Game.Script.Execute
+    // resets may not run it.
+    ToolGame tool;
+    tool.Start();
     vbs::Engine engine;
     engine.UseSafeSubset = true;
     engine.AllowUI = false;
+    tool.AddObjects(engine);
     engine.ui.echo = [](const std::u16string& line) { std::cout << vbs::toUtf8(line) << '\n'; };
 
     try {
