@@ -1,6 +1,8 @@
 #include "controls/usrDices.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,6 +41,8 @@ void fillPip(QPainter& p, const QPointF& centre, double r, const QColor& fill, c
 
 usrDices::usrDices(QWidget* parent) : QWidget(parent), own_(new clsDices(this))
 {
+    // Scripts' DrawDice on surfaces other than a dice model, once there are windows.
+    clsDices::setSurfacePainter(&usrDices::drawOnSurface);
     setAttribute(Qt::WA_OpaquePaintEvent);
     fitPicture();
     setModel(nullptr);
@@ -53,7 +57,7 @@ void usrDices::setModel(clsDices* Model)
     connect(shown, &clsDices::DrawDiceRequested, this,
             [this](QObject* Control, double x, double y, double Width, double Height, int Number, double PointSpace,
                    int Background, int CircleColor, int CircleBorder, int BorderColor) {
-                if (Control == this || Control == model())
+                if (Control == model())
                     drawOnPicture(x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
                                   BorderColor);
             });
@@ -125,15 +129,95 @@ void usrDices::DrawDice(QPainter& Control, double x, double y, double Width, dou
     Control.restore();
 }
 
-void usrDices::DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number,
-                        double PointSpace, int Background, int CircleColor, int CircleBorder, int BorderColor)
+namespace {
+
+// The layer a widget without a picture of its own is drawn on: a label as
+// large as the widget, above its children, transparent where nothing is
+// drawn and to the mouse. It grows with the widget and keeps its drawing.
+class DrawingLayer : public QLabel {
+public:
+    static constexpr const char* Name = "_nelvo_drawing";
+
+    static DrawingLayer* of(QWidget* widget)
+    {
+        for (QObject* child : widget->children()) {
+            if (auto* layer = dynamic_cast<DrawingLayer*>(child)) {
+                layer->raise(); // above controls added since
+                return layer;
+            }
+        }
+        return new DrawingLayer(widget);
+    }
+
+private:
+    explicit DrawingLayer(QWidget* widget) : QLabel(widget)
+    {
+        setObjectName(QString::fromLatin1(Name));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setGeometry(widget->rect());
+        widget->installEventFilter(this);
+        show();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return QLabel::eventFilter(watched, event);
+    }
+};
+
+// The picture of a label, at least as large as the label; a new one takes
+// the fill colour, and what was drawn before is kept.
+QPixmap labelPicture(const QLabel& label, const QColor& fill)
 {
-    if (auto* target = qobject_cast<usrDices*>(Control))
-        target->drawOnPicture(x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
-                              BorderColor);
-    else if (auto* dice = qobject_cast<clsDices*>(Control))
-        dice->DrawDice(Control, x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
-                       BorderColor);
+    const qreal dpr = label.devicePixelRatioF();
+    const QPixmap old = label.pixmap();
+    const QSize want = label.size().expandedTo(old.deviceIndependentSize().toSize()).expandedTo(QSize(1, 1));
+    if (!old.isNull() && old.deviceIndependentSize().toSize() == want && old.devicePixelRatio() == dpr)
+        return old;
+    QPixmap next(want * dpr);
+    next.setDevicePixelRatio(dpr);
+    next.fill(fill);
+    if (!old.isNull()) {
+        QPainter p(&next);
+        p.drawPixmap(0, 0, old);
+    }
+    return next;
+}
+
+} // namespace
+
+bool usrDices::drawOnSurface(QObject* Control, double x, double y, double Width, double Height, int Number,
+                             double PointSpace, int Background, int CircleColor, int CircleBorder, int BorderColor)
+{
+    if (auto* dice = qobject_cast<usrDices*>(Control)) {
+        dice->drawOnPicture(x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
+                            BorderColor);
+        return true;
+    }
+    auto* widget = qobject_cast<QWidget*>(Control);
+    if (!widget)
+        return false;
+    // A picture box draws on its own picture, in its background colour;
+    // anything else on a layer of its own.
+    auto* label = qobject_cast<QLabel*>(widget);
+    QColor fill = Qt::transparent;
+    if (!label)
+        label = DrawingLayer::of(widget);
+    else
+        fill = widget->palette().color(widget->backgroundRole());
+    QPixmap picture = labelPicture(*label, fill);
+    {
+        QPainter p(&picture);
+        DrawDice(p, x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder, BorderColor);
+    }
+    label->setPixmap(picture);
+    return true;
 }
 
 void usrDices::drawOnPicture(double x, double y, double Width, double Height, int Number, double PointSpace,

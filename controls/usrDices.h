@@ -70,11 +70,27 @@ public:
     static void DrawDice(QPainter& Control, double x, double y, double Width, double Height, int Number,
                          double& PointSpace, int Background = 16777215, int CircleColor = 0,
                          int CircleBorder = 0, int BorderColor = 0);
-    // The same for scripts: Control must be a dice control (or the dice
-    // model it paints), on whose picture it draws.
+    // The same for scripts, as the dice model's DrawDice: PointSpace is
+    // written back to the script's variable, and Control is any drawing
+    // surface (see drawOnSurface).
+    Q_INVOKABLE void DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number)
+    {
+        model()->DrawDice(Control, x, y, Width, Height, Number);
+    }
     Q_INVOKABLE void DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number,
-                              double PointSpace = 0, int Background = 16777215, int CircleColor = 0,
-                              int CircleBorder = 0, int BorderColor = 0);
+                              double& PointSpace, int Background = 16777215, int CircleColor = 0,
+                              int CircleBorder = 0, int BorderColor = 0)
+    {
+        model()->DrawDice(Control, x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
+                          BorderColor);
+    }
+
+    // Draws one die on a window or control, into a drawing that persists
+    // between repaints: a dice control's picture, a picture box's (a label's)
+    // picture, or for any other widget a transparent layer over it that lets
+    // the mouse through. False for an object that is no widget.
+    static bool drawOnSurface(QObject* Control, double x, double y, double Width, double Height, int Number,
+                              double PointSpace, int Background, int CircleColor, int CircleBorder, int BorderColor);
 
     // The six design properties, with their defaults when absent; reading
     // makes the dice (through DiceCount) and draws them.

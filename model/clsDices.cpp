@@ -43,11 +43,36 @@ QString clsDices::ToString() const
     return parts.join(QLatin1Char(','));
 }
 
-void clsDices::DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number,
-                        double PointSpace, int Background, int CircleColor, int CircleBorder, int BorderColor)
+namespace {
+clsDices::SurfacePainter surfacePainter = nullptr;
+}
+
+void clsDices::setSurfacePainter(SurfacePainter painter)
 {
-    emit DrawDiceRequested(Control, x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
-                           BorderColor);
+    surfacePainter = painter;
+}
+
+void clsDices::DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number)
+{
+    double pointSpace = 0;
+    DrawDice(Control, x, y, Width, Height, Number, pointSpace);
+}
+
+void clsDices::DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number,
+                        double& PointSpace, int Background, int CircleColor, int CircleBorder, int BorderColor)
+{
+    // Checked whether or not a window can draw: a script that passes no
+    // surface fails the same way in the tools as in the game.
+    auto* dice = qobject_cast<clsDices*>(Control);
+    if (!Control || (!dice && !Control->isWidgetType()))
+        nelvo::raise(vbs::err::ObjectRequired, QStringLiteral("usrDices.DrawDice"));
+    PointSpace = pointSpaceFor(Width, PointSpace);
+    if (dice)
+        emit dice->DrawDiceRequested(Control, x, y, Width, Height, Number, PointSpace, Background, CircleColor,
+                                     CircleBorder, BorderColor);
+    else if (surfacePainter)
+        surfacePainter(Control, x, y, Width, Height, Number, PointSpace, Background, CircleColor, CircleBorder,
+                       BorderColor);
 }
 
 DiceCounts clsDices::Counts() const

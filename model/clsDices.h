@@ -77,12 +77,27 @@ public:
 
     // Asks every view to draw the row again.
     Q_INVOKABLE void DrawAll() { emit Changed(); }
-    // Asks the view that is Control (a dice control, or this model for the
-    // control that paints it) to draw one die on its picture. Without a
-    // window nothing is drawn.
+    // Draws one die with its top-left corner at (x, y) on the drawing
+    // surface Control: a dice control, this model (the controls that paint
+    // it), a picture box or any other window or control. A PointSpace of 0
+    // or less becomes 2.5 pip radii (a quarter of Width) and is written back,
+    // to a script's variable too, with a window or without one. Without a
+    // window nothing is drawn. A Control that is no surface at all raises
+    // 424 ("Object required").
+    Q_INVOKABLE void DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number);
     Q_INVOKABLE void DrawDice(QObject* Control, double x, double y, double Width, double Height, int Number,
-                              double PointSpace = 0, int Background = FreeColor, int CircleColor = 0,
+                              double& PointSpace, int Background = FreeColor, int CircleColor = 0,
                               int CircleBorder = 0, int BorderColor = 0);
+    // The pip distance a die of Width is drawn with: PointSpace, or 2.5 pip
+    // radii when it is 0 or less.
+    static double pointSpaceFor(double Width, double PointSpace) { return PointSpace > 0 ? PointSpace : Width / 4; }
+
+    // What draws on surfaces other than this model: set by the controls,
+    // which know windows. Returns whether Control was a surface it drew on.
+    using SurfacePainter = bool (*)(QObject* Control, double x, double y, double Width, double Height, int Number,
+                                    double PointSpace, int Background, int CircleColor, int CircleBorder,
+                                    int BorderColor);
+    static void setSurfacePainter(SurfacePainter painter);
 
     // What the game's own code uses.
 
@@ -94,6 +109,7 @@ public:
 signals:
     // A die or the number of dice changed, or DrawAll was called: views draw the row.
     void Changed();
+    // DrawDice with this model as its surface: the views that paint it draw the die.
     void DrawDiceRequested(QObject* Control, double x, double y, double Width, double Height, int Number,
                            double PointSpace, int Background, int CircleColor, int CircleBorder, int BorderColor);
 

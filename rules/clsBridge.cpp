@@ -57,6 +57,7 @@ struct MethodInfo {
     int index = -1;
     QMetaType result;
     std::vector<QMetaType> params;
+    std::vector<bool> byRef; // a non-const reference: what the method leaves there goes back to the script
 };
 
 // The usual properties of a window or control that Qt names differently.
@@ -101,8 +102,16 @@ MethodInfo methodInfo(const QMetaMethod& m)
     MethodInfo info;
     info.index = m.methodIndex();
     info.result = m.returnMetaType();
-    for (int i = 0; i < m.parameterCount(); ++i)
-        info.params.push_back(m.parameterMetaType(i));
+    for (int i = 0; i < m.parameterCount(); ++i) {
+        // Qt gives a reference parameter ("double&") no type of its own.
+        QMetaType type = m.parameterMetaType(i);
+        const QByteArray name = m.parameterTypeName(i);
+        const bool byRef = !type.isValid() && name.endsWith('&');
+        if (byRef)
+            type = QMetaType::fromName(name.chopped(1));
+        info.params.push_back(type);
+        info.byRef.push_back(byRef);
+    }
     return info;
 }
 
@@ -330,7 +339,9 @@ const MethodInfo* choose(const std::vector<MethodInfo>& candidates, std::span<co
     return best ? best : first;
 }
 
-Value call(QObject* object, const MethodInfo& m, std::span<const Value> args)
+// A method's reference parameters write back into args, which the engine
+// then stores in the script's variables.
+Value call(QObject* object, const MethodInfo& m, std::span<Value> args)
 {
     constexpr size_t Inline = 8;
     std::array<QVariant, Inline> inlineStore;
@@ -356,7 +367,16 @@ Value call(QObject* object, const MethodInfo& m, std::span<const Value> args)
         store[i] = clsBridge::toParameter(args[i], m.params[i]);
         argv[i + 1] = m.params[i] == QMetaType::fromType<QVariant>() ? static_cast<void*>(&store[i]) : store[i].data();
     }
+    // What was passed to a reference parameter, to tell whether the member wrote there.
+    std::vector<std::pair<size_t, QVariant>> passed;
+    for (size_t i = 0; i < args.size(); ++i)
+        if (m.byRef[i])
+            passed.emplace_back(i, store[i]);
     QMetaObject::metacall(object, QMetaObject::InvokeMetaMethod, m.index, argv);
+    // A parameter the member left alone keeps the script's value, of its own type.
+    for (const auto& [i, before] : passed)
+        if (store[i] != before)
+            args[i] = clsBridge::toValue(store[i]);
     return voidResult ? Value() : clsBridge::toValue(result);
 }
 

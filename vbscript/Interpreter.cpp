@@ -1,6 +1,7 @@
 #include "vbscript/Interpreter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -1208,6 +1209,32 @@ Value Engine::Impl::applyArgs(const Value& v, Args args, bool hasArgs, Symbol na
     raiseNamed(err::TypeMismatch, name);
 }
 
+namespace {
+
+// A name without arguments: a variable that a ByRef parameter can refer to.
+bool isPlainVariable(const Expr* e)
+{
+    return e->kind == ExprKind::Name && !static_cast<const Name*>(e)->hasArgs;
+}
+
+// The same value, not just an equal one: the same type and bits, or the same
+// string, object or array.
+bool sameValue(const Value& a, const Value& b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Type::String: return &a.asString() == &b.asString();
+    case Type::Object: return a.asObject() == b.asObject();
+    case Type::Array: return a.arrayRef() == b.arrayRef();
+    case Type::Single: case Type::Double: case Type::Date:
+        return std::bit_cast<uint64_t>(a.asDouble()) == std::bit_cast<uint64_t>(b.asDouble());
+    default: return a.asInt64() == b.asInt64();
+    }
+}
+
+} // namespace
+
 Value Engine::Impl::invokeObject(const Value& target, Symbol member, Invoke kind, Args args, const Member* site)
 {
     if (!target.isObject())
@@ -1220,9 +1247,12 @@ Value Engine::Impl::invokeObject(const Value& target, Symbol member, Invoke kind
         return invokeInstance(static_cast<Instance*>(&obj), self, member, kind, args, site);
     ArgValues values(args.size());
     size_t i = 0;
+    bool variables = false; // some argument is a plain variable
     if (args.exprs) {
-        for (const Expr* e : *args.exprs)
+        for (const Expr* e : *args.exprs) {
             values[i++] = evalExpr(e);
+            variables = variables || isPlainVariable(e);
+        }
     } else {
         for (const Value& v : args.values)
             values[i++] = v;
@@ -1230,7 +1260,24 @@ Value Engine::Impl::invokeObject(const Value& target, Symbol member, Invoke kind
     if (args.extra)
         values[i++] = *args.extra;
     try {
-        return obj.invoke(member, kind, values.span());
+        if (!variables)
+            return obj.invoke(member, kind, values.span());
+        // A host member may write to an argument (a reference parameter):
+        // what it leaves there goes back to the variable passed, as ByRef
+        // does for our own procedures. Arguments it left alone stay as they
+        // are, also when the call changed the variable some other way.
+        const size_t n = args.exprs->size();
+        ArgValues passed(n);
+        for (size_t k = 0; k < n; ++k)
+            passed[k] = values[k];
+        Value result = obj.invoke(member, kind, values.span());
+        for (size_t k = 0; k < n; ++k) {
+            const Expr* e = (*args.exprs)[k];
+            if (isPlainVariable(e) && !sameValue(values[k], passed[k]))
+                if (Value* target = argumentRef(e))
+                    *target = std::move(values[k]);
+        }
+        return result;
     } catch (const vbs::Error& e) {
         // A host that does not know a member says so in the engine's words.
         if (e.number() == err::NoSuchMember && member && e.description() == errorText(err::NoSuchMember))

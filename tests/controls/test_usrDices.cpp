@@ -9,7 +9,10 @@
 #include <cmath>
 #include <set>
 
+#include <QLabel>
+
 #include "controls/usrDices.h"
+#include "rules/clsScript.h"
 #include "model/modColors.h"
 #include "vbscript/Error.h"
 
@@ -416,10 +419,11 @@ TEST_F(Dice, PaintsTheModelItIsGiven)
     EXPECT_EQ(at(shot(), 106, 30), qc(clsDices::HeldColor));
 
     // A script's DrawDice through the model draws on the control that paints it.
-    model->DrawDice(model, 0, 0, 20, 20, 0, 0, 255);
+    double space = 0;
+    model->DrawDice(model, 0, 0, 20, 20, 0, space, 255);
     EXPECT_EQ(at(shot(), 10, 10), qc(255));
     // One through the control, onto the control, does the same.
-    dice.DrawDice(&dice, 0, 0, 20, 20, 0, 0, 65280);
+    dice.DrawDice(&dice, 0, 0, 20, 20, 0, space, 65280);
     EXPECT_EQ(at(shot(), 10, 10), qc(65280));
 
     // Writes through the control reach the model.
@@ -431,4 +435,92 @@ TEST_F(Dice, PaintsTheModelItIsGiven)
     EXPECT_EQ(dice.ToString(), QStringLiteral("0,16777215,0,16777215,0,16777215,0,16777215,0,16777215"));
     dice.setDiceValue(0, 1);
     EXPECT_EQ(dice.DiceValue(0), 1);
+}
+
+namespace {
+// The colour at (x, y) of what a surface keeps drawn.
+QColor keptAt(QWidget* surface, int x, int y)
+{
+    if (auto* dice = qobject_cast<usrDices*>(surface))
+        return dice->picture().toImage().pixelColor(x, y);
+    auto* label = qobject_cast<QLabel*>(surface);
+    if (!label)
+        label = surface->findChild<QLabel*>(QStringLiteral("_nelvo_drawing"), Qt::FindDirectChildrenOnly);
+    if (!label || label->pixmap().isNull())
+        return QColor();
+    return label->pixmap().toImage().pixelColor(x, y);
+}
+} // namespace
+
+// DrawDice from a script does what it does for our code: a PointSpace of 0
+// comes back as a quarter of the width in the script's variable, a given
+// one stays, and the die lands on the surface named, whether the call goes
+// through the control or the model: the control, the model (the control
+// that paints it), a picture box, another control, the window itself.
+TEST(usrDicesScripts, DrawDiceWritesPointSpaceBackAndDrawsOnAnySurface)
+{
+    QWidget window;
+    window.resize(300, 140);
+    auto* dice = new usrDices(&window);
+    dice->setObjectName("Dices");
+    dice->resize(249, 57);
+    auto* pic = new QLabel(&window);
+    pic->setObjectName("Pic");
+    pic->setGeometry(0, 60, 60, 60);
+    auto* panel = new QWidget(&window);
+    panel->setObjectName("Panel");
+    panel->setGeometry(100, 60, 60, 60);
+    clsScript script;
+    script.setHostObjects(dice->model(), &window, nullptr); // Game: the dice model, as Game.Dices
+
+    const struct {
+        const char* caller;
+        const char* surface;
+        QWidget* shows;
+        const char* start;
+        double space;
+    } cases[] = {
+        {"Form.Dices", "Form.Dices", dice, "0", 10},
+        {"Game", "Game", dice, "-1", 10},
+        {"Form.Dices", "Form.Pic", pic, "0", 10},
+        {"Game", "Form.Pic", pic, "7", 7},
+        {"Game", "Form.Panel", panel, "0", 10},
+        {"Form.Dices", "Form", &window, "0", 10},
+    };
+    int colour = 255;
+    for (const auto& c : cases) {
+        colour = colour == 255 ? 65280 : 255;
+        const QString code = QStringLiteral("s = %1\r\n%2.DrawDice %3, 2, 2, 40, 40, 0, s, %4\r\nValue = s")
+                                 .arg(QLatin1String(c.start), QLatin1String(c.caller), QLatin1String(c.surface))
+                                 .arg(colour);
+        const QVariant v = script.Execute(code, QVariant());
+        EXPECT_EQ(script.lastErrorText(), "") << code.toStdString();
+        EXPECT_EQ(v.toDouble(), c.space) << code.toStdString();
+        EXPECT_EQ(keptAt(c.shows, 20, 20), qc(colour)) << code.toStdString();
+    }
+    // The drawing stays on a picture box and on the layer when they are painted again.
+    pic->repaint();
+    EXPECT_EQ(keptAt(pic, 20, 20), qc(255)); // the second case drawn on it
+    auto* layer = panel->findChild<QLabel*>(QStringLiteral("_nelvo_drawing"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Without PointSpace, and without any view: the model alone still answers.
+    clsDices alone;
+    clsScript headless;
+    headless.setHostObjects(&alone, nullptr, nullptr);
+    double space = 0;
+    alone.DrawDice(&alone, 0, 0, 20, 20, 3, space);
+    EXPECT_EQ(space, 5);
+    EXPECT_EQ(headless.Execute(QStringLiteral("s = 0 : Game.DrawDice Game, 0, 0, 20, 20, 3, s : Value = s"), QVariant()),
+              QVariant(5.0));
+    headless.Execute(QStringLiteral("Game.DrawDice Game, 0, 0, 20, 20, 3"), QVariant());
+    EXPECT_EQ(headless.lastErrorText(), "");
+
+    // Something that is no surface at all: Nothing, an object that is no window.
+    QObject plain;
+    for (const char* code : {"s = 0 : Game.DrawDice Nothing, 0, 0, 20, 20, 3, s", "Game.DrawDice Array, 0, 0, 20, 20, 3"}) {
+        headless.Execute(QString::fromLatin1(code), QVariant::fromValue<QObject*>(&plain));
+        EXPECT_EQ(headless.lastError().number, vbs::err::ObjectRequired) << code;
+    }
 }

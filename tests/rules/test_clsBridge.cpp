@@ -87,6 +87,14 @@ public:
     Q_INVOKABLE bool IsMe(QObject* other) const { return other == this; }
     Q_INVOKABLE void Fail(int number) { throw vbs::Error(number, "custom failure", "Sample.Fail"); }
     Q_INVOKABLE void setSecret(int) {} // a member scripts can write but not read
+    // Reference parameters: what the member leaves there goes back to the script.
+    Q_INVOKABLE int Fill(double& x, QString& text, int keep)
+    {
+        x = x <= 0 ? 2.5 : x * 2;
+        text += QStringLiteral("!");
+        return keep;
+    }
+    Q_INVOKABLE void Look(double& x) const { (void)x; }
 
     mutable QPointer<QObject> made;
 
@@ -596,6 +604,36 @@ TEST(clsBridge, ScriptsReachObjectsThroughTheEngine)
     script.Execute(QStringLiteral("Array.cmdThrow.Caption = \"Throw\""), QVariant::fromValue<QObject*>(&window));
     EXPECT_EQ(script.lastErrorText(), "");
     EXPECT_EQ(button->text(), "Throw");
+}
+
+// A member's reference parameter acts as ByRef: a plain variable passed to it
+// takes what the member leaves there; a value in parentheses, a literal or
+// an expression is passed as a copy. A member that writes nothing leaves the
+// variable as it is.
+TEST(clsBridge, ReferenceParametersWriteBackToVariables)
+{
+    Sample sample;
+    clsScript script;
+    script.setHostObjects(&sample, nullptr, nullptr);
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"x = 0 : t = \"a\" : k = 7 : r = Game.Fill(x, t, k) : Value = x & \" \" & t & \" \" & k & \" \" & r",
+         "String \"2.5 a! 7 7\""},
+        {"x = 4 : t = \"\" : Game.Fill x, t, 1 : Value = x & t", "String \"8!\""},
+        {"x = 4 : t = \"\" : Call Game.Fill(x, (t), 1) : Value = x & t", "String \"8\""},
+        {"Dim x : Game.Fill (x), \"lit\", 1 : Value = IsEmpty(x)", "Boolean True"},
+        {"Game.Fill 1 + 2, \"\", 3 : Value = 1", "Integer 1"},
+        {"Game.Fill Array, \"\", 0 : Value = Array", "Double 6"}, // a parameter of the code
+        {"x = 3 : Game.Look x : Value = x", "Integer 3"},
+        {"s = \"3\" : Game.Look s : Value = s", "String \"3\""},
+    };
+    for (const auto& c : cases) {
+        const Value v = script.Execute(QString::fromLatin1(c.code), Value::integer(3));
+        EXPECT_EQ(script.lastErrorText(), "") << c.code;
+        EXPECT_EQ(describe(v), c.expected) << c.code;
+    }
 }
 
 #include "test_clsBridge.moc"
