@@ -194,9 +194,8 @@ void frmMain::fillLanguageMenu()
     const QString current = settings().value(QStringLiteral("Language")).toString();
     auto* group = new QActionGroup(menuLanguage_);
     for (const QString& pack : packs) {
-        QString name = pack;
-        if (name.endsWith(QLatin1String(".lpk"), Qt::CaseInsensitive))
-            name.chop(4);
+        // Each language by its own name ("Deutsch"), the file's when it gives none.
+        QString name = modFormText::PackName(nelvo::dataFile(folder, pack));
         QAction* a = menuLanguage_->addAction(name.replace(QLatin1Char('&'), QLatin1String("&&")));
         a->setData(pack);
         a->setCheckable(true);
@@ -291,6 +290,9 @@ void frmMain::ChooseLanguage(const QString& PackFile)
     modFormText::ApplyLanguage(this);
     applyTexts();
     onPlayerChanged();
+    // The sheet's labels in the new language, their column as wide as they need.
+    FitSheet();
+    board_->DrawAll();
     if (skipped)
         tell(text("LanguagePartly", "Some open windows change their language only when Nelvo starts again."));
 }
@@ -428,7 +430,7 @@ void frmMain::FitSheet()
     int labels = 73;
     for (int line = 0; line < sheet->LineCount(); ++line)
         if (sheet->LineType(line) == 0 && sheet->CellCount(line) > 0)
-            labels = std::max(labels, fit(sheet->CellText(line, 0), 73, 320));
+            labels = std::max(labels, fit(board_->ShownText(line, 0), 73, 320));
     QList<int> columns;
     for (int cell = 1; cell < sheet->CellCount(0); ++cell)
         columns << fit(sheet->CellText(0, cell), 40, MostColumnWidth);
