@@ -237,9 +237,9 @@ void frmNetGame::ConnectClicked()
     // (the program's own when it runs from its build or a copied folder).
     QString question = modFormText::Text(
         QStringLiteral("AcceptGameType"),
-        QStringLiteral("The host will send its game type, which is kept in your data folder, %1. The scoring code "
-                       "in it will run on this computer, where it can reach files only inside the program's folder "
-                       "and that folder.\r\nDo you want to connect?"));
+        QStringLiteral("The host will send its game type, which will be kept in this folder:\r\n%1\r\nThe scoring "
+                       "code in it will run on this computer, where it can reach files only inside that folder and "
+                       "the program's folder.\r\nDo you want to connect?"));
     const QString folder = Net() ? Net()->ProgramFolder() : game_->UserFolder();
     if (question.contains(QLatin1String("%1")))
         question = question.arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));

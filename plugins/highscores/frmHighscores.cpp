@@ -37,6 +37,17 @@ frmHighscores::frmHighscores(QWidget* parent) : QWidget(parent, Qt::Window)
     fitColumns();
 }
 
+void frmHighscores::setTexts(const TextLookup& Text)
+{
+    setWindowTitle(Text(QStringLiteral("HighScoresTitle"), QStringLiteral("High scores")));
+    lstScores->setHeaderLabels({QStringLiteral("#"), Text(QStringLiteral("HighScoresName"), QStringLiteral("Name")),
+                                Text(QStringLiteral("HighScoresTotal"), QStringLiteral("Total")),
+                                Text(QStringLiteral("HighScoresGameType"), QStringLiteral("Game type")),
+                                Text(QStringLiteral("HighScoresDate"), QStringLiteral("Date"))});
+    cmdClose->setText(Text(QStringLiteral("HighScoresClose"), QStringLiteral("&Close")));
+    fitColumns();
+}
+
 void frmHighscores::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Cancel)) {

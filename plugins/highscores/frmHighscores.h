@@ -2,7 +2,10 @@
 // The small window that shows the high-score table.
 
 #include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 struct HighscoreEntry;
 class QTreeWidget;
@@ -17,6 +20,12 @@ public:
 
     // Shows the best results, at most Limit of them.
     void setEntries(const QList<HighscoreEntry>& entries, int Limit = 20);
+
+    // The caption, the column headers and the button in the game's language:
+    // Text gives the text for a language constant's key, or the English one
+    // it is handed when the pack has none.
+    using TextLookup = std::function<QString(const QString& Key, const QString& English)>;
+    void setTexts(const TextLookup& Text);
 
     QTreeWidget* lstScores;
     QPushButton* cmdClose;

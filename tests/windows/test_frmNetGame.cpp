@@ -190,7 +190,7 @@ TEST_F(NetWindow, ConnectAsksWhetherTheHostsScoringCodeMayRunHere)
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(anna.net().ProgramFolder()));
     EXPECT_EQ(question, pack.text("AcceptGameType").arg(folder));
     for (const QString& words : {QString("scoring code"), QString("run on this computer"), QString("program's folder"),
-                                 QString("data folder, ") + folder + "."})
+                                 "\r\n" + folder + "\r\n"})
         EXPECT_TRUE(question.contains(words)) << words.toStdString();
     // No: nothing else happens.
     EXPECT_FALSE(anna.net().PrimarySocket());

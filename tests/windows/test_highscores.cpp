@@ -143,6 +143,33 @@ TEST_F(Highscores, ShowsTheBestResultsFirst)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(Highscores, TheTableSpeaksTheGamesLanguage)
+{
+    auto window = [&] {
+        EXPECT_TRUE(QMetaObject::invokeMethod(plugin, "ShowTable"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmHighscores")
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QWidget* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "High scores") << "no pack: the English texts";
+    const QDir bin(qEnvironmentVariable("NELVO_BIN_DIR"));
+    ASSERT_TRUE(game.Language()->LoadLanguagePack(bin.filePath("German.lpk")));
+    w->close();
+    ASSERT_EQ(window(), w);
+    EXPECT_EQ(w->windowTitle(), "Bestenliste");
+    auto* list = w->findChild<QTreeWidget*>("lstScores");
+    ASSERT_TRUE(list);
+    QStringList headers;
+    for (int c = 0; c < list->columnCount(); ++c)
+        headers << list->headerItem()->text(c);
+    EXPECT_EQ(headers, (QStringList{"#", "Name", "Gesamt", "Spieltyp", "Datum"}));
+    EXPECT_EQ(w->findChild<QPushButton*>("cmdClose")->text(), "&Schließen");
+    w->close();
+}
+
 // The plug-in's own Ctrl+H and the game menu's item both open the table;
 // the menu only names the key, so the two do not make it ambiguous.
 TEST_F(Highscores, CtrlHAndTheGameMenuOpenTheTable)
