@@ -326,7 +326,8 @@ void frmMain::HowToPlay()
 void frmMain::About()
 {
     const QString body = text("AboutText", "Nelvo, a dice game for two or more players.") + QStringLiteral("\n")
-        + modFormText::Text(QStringLiteral("MadeBy"), QStringLiteral("Made by")) + QLatin1Char(' ') + AuthorCredit();
+        + modFormText::Text(QStringLiteral("MadeBy"), QStringLiteral("Made by")) + QLatin1Char(' ')
+        + modFormText::Text(QStringLiteral("AuthorCredit"), AuthorCredit());
     const QString title = text("MenuAbout", "&About Nelvo").remove(QLatin1Char('&'));
     if (game_)
         game_->messages().information(title, body);
@@ -528,7 +529,7 @@ void frmMain::CellClicked(int LineIndex, int CellIndex)
 void frmMain::PictureClicked()
 {
     const QString text = modFormText::Text(QStringLiteral("MadeBy"), QStringLiteral("Made by")) + QLatin1Char(' ')
-        + AuthorCredit();
+        + modFormText::Text(QStringLiteral("AuthorCredit"), AuthorCredit());
     const QString title = modFormText::Text(QStringLiteral("Author"), QStringLiteral("Author"));
     if (game_)
         game_->messages().information(title, text);

@@ -30,7 +30,7 @@ const char* const Keys[] = {
     "WritePlayerName", "MorePlayerNeeded", "DoNotSaveThrows", "SaveThrow", "CannotKick",
     "PlayerUnique",    "CannotBeEmpty", "NameError",    "NameWithComma", "Start",     "Restart",
     "AcceptGameType",  "AddElement",    "EditElement",  "SaveGame",      "RegionNotNumber", "Locale", "CloseGame", "CloseEditor",
-    "LanguageName",    "Sheet.Type",    "Sheet.Sum",    "Sheet.Bonus",   "Sheet.Total",
+    "LanguageName",    "AuthorCredit",  "Sheet.Type",    "Sheet.Sum",    "Sheet.Bonus",   "Sheet.Total",
     "HighScoresTitle", "HighScoresName", "HighScoresTotal", "HighScoresGameType", "HighScoresDate", "HighScoresClose",
 };
 

@@ -246,6 +246,18 @@ TEST_F(MainWindowMenu, APackWithoutANameOfItsOwnGoesByItsFileName)
         EXPECT_EQ(shown.value(p.file), p.shown) << p.file;
 }
 
+TEST_F(MainWindowMenu, TheAboutMessageIsWhollyInThePacksLanguage)
+{
+    clsLanguage language;
+    ASSERT_TRUE(language.LoadLanguagePack(QDir(qEnvironmentVariable("NELVO_BIN_DIR")).filePath("German.lpk")));
+    AppLanguage = &language;
+    main->About();
+    main->PictureClicked();
+    ASSERT_EQ(sink.count(Icon::Information), 2);
+    EXPECT_TRUE(sink.messages[0].text.endsWith("\nEin Spiel von den Nelvo-Entwicklern")) << sink.messages[0].text.toStdString();
+    EXPECT_EQ(sink.messages[1].text, "Ein Spiel von den Nelvo-Entwicklern");
+}
+
 TEST_F(MainWindowMenu, TheRollSpeedIsStored)
 {
     main->setRollSpeed(0);
