@@ -2,6 +2,7 @@
 // The small window that shows the high-score table.
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 
@@ -21,7 +22,7 @@ public:
     // Shows the best results, at most Limit of them.
     void setEntries(const QList<HighscoreEntry>& entries, int Limit = 20);
 
-    // The caption, the column headers and the button in the game's language:
+    // The caption, the column headers, the button and the dates in the game's language:
     // Text gives the text for a language constant's key, or the English one
     // it is handed when the pack has none.
     using TextLookup = std::function<QString(const QString& Key, const QString& English)>;
@@ -35,4 +36,6 @@ protected:
 
 private:
     void fitColumns();
+
+    QLocale locale_; // the dates are written in the pack's language
 };

@@ -2,6 +2,7 @@
 // names only, records each finished game once, and shows the table.
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -145,6 +146,8 @@ TEST_F(Highscores, ShowsTheBestResultsFirst)
 
 TEST_F(Highscores, TheTableSpeaksTheGamesLanguage)
 {
+    start({"Ann", "Bob"}, "Quick.gtf");
+    playQuickGame({{1, 1, 1, 1, 2}, {6, 6, 6, 6, 5}});
     auto window = [&] {
         EXPECT_TRUE(QMetaObject::invokeMethod(plugin, "ShowTable"));
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -167,6 +170,10 @@ TEST_F(Highscores, TheTableSpeaksTheGamesLanguage)
         headers << list->headerItem()->text(c);
     EXPECT_EQ(headers, (QStringList{"#", "Name", "Gesamt", "Spieltyp", "Datum"}));
     EXPECT_EQ(w->findChild<QPushButton*>("cmdClose")->text(), "&Schließen");
+    // The dates as German writes them.
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QString date = list->topLevelItem(0)->text(4);
+    EXPECT_TRUE(QLocale(QLocale::German).toDateTime(date, QLocale::ShortFormat).isValid()) << date.toStdString();
     w->close();
 }
 
