@@ -522,8 +522,15 @@ void frmMain::CellClicked(int LineIndex, int CellIndex)
         return;
     QPointer<frmMain> self(this);
     turn_->CellClicked(LineIndex, CellIndex);
-    if (self)
-        updateThrowButton();
+    if (!self)
+        return;
+    updateThrowButton();
+    // The last entry opens no turn: the status names the winner, and the
+    // keyboard's frame has nothing left to choose.
+    if (game_ && game_->isOver()) {
+        board_->setHighlightLine(-1);
+        lblStatus_->setText(StatusText());
+    }
 }
 
 void frmMain::PictureClicked()

@@ -117,6 +117,25 @@ TEST_F(MainWindowMenu, TheStatusLineTellsWhoseTurnAndTheThrowsLeft)
     EXPECT_EQ(main->findChild<QLabel*>("lblStatus")->text(), status());
 }
 
+TEST_F(MainWindowMenu, TheStatusLineNamesTheWinnerWhenTheLastEntryIsMade)
+{
+    windowtest::writeType(dir.filePath("Quick.gtf"), {{1, "Chance", "Value = Array.Summarize"}});
+    players->UpdateComboBox();
+    start({"Ann", "Bob"}, "Quick.gtf");
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    throwDice({1, 1, 1, 1, 2});
+    clickLine("Chance:");
+    throwDice({6, 6, 6, 6, 5});
+    // The last entry by the keys: the frame goes with the game.
+    QTest::keyClick(main.get(), Qt::Key_Down);
+    ASSERT_EQ(main->Board()->HighlightLine(), line("Chance:"));
+    QTest::keyClick(main.get(), Qt::Key_Return);
+    ASSERT_EQ(cell("Chance:", 1), "29");
+    EXPECT_EQ(main->findChild<QLabel*>("lblStatus")->text(), "Bob has won the game");
+    EXPECT_EQ(main->Board()->HighlightLine(), -1);
+}
+
 TEST_F(MainWindowMenu, CtrlZTakesBackEntriesInALocalGameOnly)
 {
     startActive({"Ann", "Bob"});
