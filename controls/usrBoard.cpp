@@ -12,6 +12,8 @@
 #include <cmath>
 
 #include "model/modColors.h"
+#include "model/modSheetText.h"
+#include "rules/clsLanguage.h"
 
 namespace {
 
@@ -196,7 +198,7 @@ int usrBoard::cellWidth(int LineIndex, int CellIndex)
         return -1;
     if (!variableSize_)
         return cell->width;
-    const int w = int(std::nearbyint(textWidth(cell->text) + 2.0 * cellFrame_));
+    const int w = int(std::nearbyint(textWidth(ShownText(LineIndex, CellIndex)) + 2.0 * cellFrame_));
     lines_->setCellWidth(LineIndex, CellIndex, w);
     return w;
 }
@@ -238,16 +240,30 @@ void usrBoard::paintBox(QPainter& painter, int LineIndex, int CellIndex, int x, 
         if (h > 1)
             fillBox(painter, x + w - 1, y, x + w - 1, y + h - 2, light);
     }
-    if (!cell->text.isEmpty()) {
+    const QString text = ShownText(LineIndex, CellIndex);
+    if (!text.isEmpty()) {
         painter.setPen(modColors::toQColor(cell->foreColor, pal));
         const double top = y + h / 2.0 - textHeight_ / 2.0;
         // A text wider than its cell ends in an ellipsis inside it; the
         // tooltip shows it whole.
-        painter.drawText(QPointF(x + cellFrame_, top + textAscent_), shownText(cell->text, w));
+        painter.drawText(QPointF(x + cellFrame_, top + textAscent_), fittedText(text, w));
     }
 }
 
-QString usrBoard::shownText(const QString& text, int w)
+QString usrBoard::ShownText(int LineIndex, int CellIndex) const
+{
+    const QString text = lines_->CellText(LineIndex, CellIndex);
+    if (CellIndex != 0 || text.isEmpty() || !AppLanguage)
+        return text;
+    const QString key = modSheetText::LabelKey(*lines_, LineIndex, CellIndex);
+    if (key.isEmpty() || !AppLanguage->HasConstant(key))
+        return text;
+    // The pack names what stands before the label's colon; the colon stays.
+    const QString name = AppLanguage->Constant(key).trimmed();
+    return name.isEmpty() ? text : name + QLatin1Char(':');
+}
+
+QString usrBoard::fittedText(const QString& text, int w)
 {
     const int room = w - 2 * cellFrame_;
     if (!elideText_ || textWidth(text) <= room + 0.5)
@@ -261,11 +277,12 @@ bool usrBoard::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         int line = 0, cell = 0;
         const clsDatabase::CellRecord* c = findCell(help->pos(), line, cell) ? lines_->cell(line, cell) : nullptr;
-        if (c && shownText(c->text, c->width) != c->text)
-            QToolTip::showText(help->globalPos(), c->text, this);
-        else
-            QToolTip::hideText();
-        return true;
+        const QString text = c ? ShownText(line, cell) : QString();
+        if (c && fittedText(text, c->width) != text) {
+            QToolTip::showText(help->globalPos(), text, this);
+            return true;
+        }
+        // Elsewhere the board's own tooltip, if it has one.
     }
     return QWidget::event(event);
 }

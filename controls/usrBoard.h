@@ -63,6 +63,12 @@ public:
 
     Q_INVOKABLE void DrawAll();
 
+    // The text a cell shows: its own, but for the program's labels (the
+    // header's, the sums', the bonus's and the categories') the language
+    // pack's name for them when AppLanguage has one. The sheet keeps the
+    // English label, which scripts and the network rely on.
+    QString ShownText(int LineIndex, int CellIndex) const;
+
     // A line marked by a frame over the drawing, for choosing a line by
     // keyboard; -1 for none. Not part of the sheet: the model is untouched.
     int HighlightLine() const { return highlight_; }
@@ -134,7 +140,7 @@ private:
     void paintBox(QPainter& painter, int LineIndex, int CellIndex, int x, int y, int w);
     qreal textWidth(const QString& text);
     // The text as painted in a cell w wide: whole, or cut with an ellipsis.
-    QString shownText(const QString& text, int w);
+    QString fittedText(const QString& text, int w);
     bool findCell(const QPointF& at, int& LineIndex, int& CellIndex) const;
     bool ensurePicture(const QSize& size);
     void reportSize();

@@ -17,6 +17,22 @@ QStringList SheetLines(const clsDatabase& Sheet)
     return lines;
 }
 
+QString LabelKey(const clsDatabase& Sheet, int LineIndex, int CellIndex)
+{
+    if (CellIndex != 0)
+        return QString();
+    const QString label = Sheet.CellText(LineIndex, 0);
+    if (!label.endsWith(QLatin1Char(':')) || label.size() < 2)
+        return QString();
+    if (label.compare(clsDatabase::HeaderLabel(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Sheet.Type");
+    if (label.compare(clsDatabase::SumLabel(), Qt::CaseInsensitive) == 0)
+        return LineIndex == Sheet.LineCount() - 1 ? QStringLiteral("Sheet.Total") : QStringLiteral("Sheet.Sum");
+    if (label.compare(clsDatabase::BonusLabel(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Sheet.Bonus");
+    return QStringLiteral("Category.") + label.chopped(1).trimmed();
+}
+
 QString SheetText(const clsDatabase& Sheet)
 {
     QString text;

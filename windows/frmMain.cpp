@@ -194,9 +194,8 @@ void frmMain::fillLanguageMenu()
     const QString current = settings().value(QStringLiteral("Language")).toString();
     auto* group = new QActionGroup(menuLanguage_);
     for (const QString& pack : packs) {
-        QString name = pack;
-        if (name.endsWith(QLatin1String(".lpk"), Qt::CaseInsensitive))
-            name.chop(4);
+        // Each language by its own name ("Deutsch"), the file's when it gives none.
+        QString name = modFormText::PackName(nelvo::dataFile(folder, pack));
         QAction* a = menuLanguage_->addAction(name.replace(QLatin1Char('&'), QLatin1String("&&")));
         a->setData(pack);
         a->setCheckable(true);
@@ -291,6 +290,9 @@ void frmMain::ChooseLanguage(const QString& PackFile)
     modFormText::ApplyLanguage(this);
     applyTexts();
     onPlayerChanged();
+    // The sheet's labels in the new language, their column as wide as they need.
+    FitSheet();
+    board_->DrawAll();
     if (skipped)
         tell(text("LanguagePartly", "Some open windows change their language only when Nelvo starts again."));
 }
@@ -324,7 +326,8 @@ void frmMain::HowToPlay()
 void frmMain::About()
 {
     const QString body = text("AboutText", "Nelvo, a dice game for two or more players.") + QStringLiteral("\n")
-        + modFormText::Text(QStringLiteral("MadeBy"), QStringLiteral("Made by")) + QLatin1Char(' ') + AuthorCredit();
+        + modFormText::Text(QStringLiteral("MadeBy"), QStringLiteral("Made by")) + QLatin1Char(' ')
+        + modFormText::Text(QStringLiteral("AuthorCredit"), AuthorCredit());
     const QString title = text("MenuAbout", "&About Nelvo").remove(QLatin1Char('&'));
     if (game_)
         game_->messages().information(title, body);
@@ -428,7 +431,7 @@ void frmMain::FitSheet()
     int labels = 73;
     for (int line = 0; line < sheet->LineCount(); ++line)
         if (sheet->LineType(line) == 0 && sheet->CellCount(line) > 0)
-            labels = std::max(labels, fit(sheet->CellText(line, 0), 73, 320));
+            labels = std::max(labels, fit(board_->ShownText(line, 0), 73, 320));
     QList<int> columns;
     for (int cell = 1; cell < sheet->CellCount(0); ++cell)
         columns << fit(sheet->CellText(0, cell), 40, MostColumnWidth);
@@ -519,14 +522,21 @@ void frmMain::CellClicked(int LineIndex, int CellIndex)
         return;
     QPointer<frmMain> self(this);
     turn_->CellClicked(LineIndex, CellIndex);
-    if (self)
-        updateThrowButton();
+    if (!self)
+        return;
+    updateThrowButton();
+    // The last entry opens no turn: the status names the winner, and the
+    // keyboard's frame has nothing left to choose.
+    if (game_ && game_->isOver()) {
+        board_->setHighlightLine(-1);
+        lblStatus_->setText(StatusText());
+    }
 }
 
 void frmMain::PictureClicked()
 {
     const QString text = modFormText::Text(QStringLiteral("MadeBy"), QStringLiteral("Made by")) + QLatin1Char(' ')
-        + AuthorCredit();
+        + modFormText::Text(QStringLiteral("AuthorCredit"), AuthorCredit());
     const QString title = modFormText::Text(QStringLiteral("Author"), QStringLiteral("Author"));
     if (game_)
         game_->messages().information(title, text);

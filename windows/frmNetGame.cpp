@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -232,10 +233,16 @@ void frmNetGame::ConnectClicked()
     const QString name = participantName();
     if (name.isEmpty() || !game_)
         return;
-    const QString question = modFormText::Text(
+    // %1: where the received game type is kept, the player's data folder
+    // (the program's own when it runs from its build or a copied folder).
+    QString question = modFormText::Text(
         QStringLiteral("AcceptGameType"),
-        QStringLiteral("The host will send its game type. The scoring code in it will run on this computer, "
-                       "where it can reach files only inside the program's folder.\r\nDo you want to connect?"));
+        QStringLiteral("The host will send its game type, which will be kept in this folder:\r\n%1\r\nThe scoring "
+                       "code in it will run on this computer, where it can reach files only inside that folder and "
+                       "the program's folder.\r\nDo you want to connect?"));
+    const QString folder = Net() ? Net()->ProgramFolder() : game_->UserFolder();
+    if (question.contains(QLatin1String("%1")))
+        question = question.arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));
     QPointer<frmNetGame> self(this);
     const bool yes = game_->messages().question(windowTitle(), question, false);
     if (self && yes)

@@ -1,6 +1,9 @@
 #include "windows/modFormText.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -43,6 +46,35 @@ bool ApplyLocale(const QString& Locale)
     QCoreApplication::installTranslator(translator);
     installed = translator;
     return true;
+}
+
+QString PackName(const QString& Path)
+{
+    struct Known {
+        QDateTime modified;
+        qint64 size = -1;
+        QString name;
+    };
+    static QHash<QString, Known> known;
+    const QFileInfo info(Path);
+    Known& k = known[info.absoluteFilePath()];
+    if (k.size == info.size() && k.modified == info.lastModified())
+        return k.name;
+    k.size = info.size();
+    k.modified = info.lastModified();
+    k.name = info.completeBaseName();
+    // A pack of its own, so the one in use keeps its constants.
+    clsLanguage pack;
+    try {
+        if (pack.LoadLanguagePack(Path) && pack.HasConstant(QStringLiteral("LanguageName"))) {
+            const QString name = pack.Constant(QStringLiteral("LanguageName")).trimmed();
+            if (!name.isEmpty())
+                k.name = name;
+        }
+    } catch (...) {
+        // an unreadable pack goes by its file name
+    }
+    return k.name;
 }
 
 bool ApplyLanguageLocale()

@@ -22,6 +22,12 @@ QString Text(const QString& Key, const QString& BuiltIn);
 // texts; false then, except for English and the empty name.
 bool ApplyLocale(const QString& Locale);
 
+// The name a language pack gives itself in its own language (its
+// "LanguageName" constant, such as "Deutsch"), for the Language menu; the
+// file's base name when it has none or cannot be read. A pack is read once
+// for as long as its file stays unchanged.
+QString PackName(const QString& Path);
+
 // ApplyLocale with the "Locale" constant of AppLanguage ("en" without one);
 // what start-up and a change of the language pack call.
 bool ApplyLanguageLocale();

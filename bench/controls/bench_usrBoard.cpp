@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "controls/usrBoard.h"
+#include "rules/clsLanguage.h"
 
 namespace {
 
@@ -63,6 +64,26 @@ void BM_DrawAll(benchmark::State& state)
     state.counters["lines"] = board.Lines()->LineCount();
 }
 BENCHMARK(BM_DrawAll)->Arg(0)->Arg(1)->ArgName("VariableSize")->Unit(benchmark::kMicrosecond);
+
+// The same with a language pack whose words the labels show: each label is
+// looked up in the pack at every drawing.
+void BM_DrawAllInPack(benchmark::State& state)
+{
+    clsLanguage pack;
+    if (!pack.LoadLanguagePack(QStringLiteral(NELVO_GAMETYPES_DIR "/../German.lpk"))) {
+        state.SkipWithError("German.lpk not found");
+        return;
+    }
+    AppLanguage = &pack;
+    usrBoard board;
+    board.setVariableSize(state.range(0) != 0);
+    board.setCellFrame(3);
+    buildSheet(board, 9);
+    for (auto _ : state)
+        board.DrawAll();
+    AppLanguage = nullptr;
+}
+BENCHMARK(BM_DrawAllInPack)->Arg(0)->Arg(1)->ArgName("VariableSize")->Unit(benchmark::kMicrosecond);
 
 // One entry as the main window makes it: a cell text write, which redraws.
 void BM_CellTextWrite(benchmark::State& state)

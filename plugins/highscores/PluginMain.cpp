@@ -200,6 +200,17 @@ void PluginMain::ShowTable()
 {
     if (!window_)
         window_ = new frmHighscores;
+    // The texts of the game's language pack, looked up afresh: the player
+    // may have chosen another language since the window last opened.
+    QObject* language = MetaCall::object(game_, "Language");
+    window_->setTexts([language](const QString& Key, const QString& English) {
+        if (language && MetaCall::get(language, "HasConstant", {Key}).toBool()) {
+            const QString text = MetaCall::get(language, "Constant", {Key}).toString();
+            if (!text.isEmpty())
+                return text;
+        }
+        return English;
+    });
     window_->setEntries(Entries());
     window_->show();
     window_->raise();

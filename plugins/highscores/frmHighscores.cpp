@@ -37,6 +37,19 @@ frmHighscores::frmHighscores(QWidget* parent) : QWidget(parent, Qt::Window)
     fitColumns();
 }
 
+void frmHighscores::setTexts(const TextLookup& Text)
+{
+    setWindowTitle(Text(QStringLiteral("HighScoresTitle"), QStringLiteral("High scores")));
+    lstScores->setHeaderLabels({QStringLiteral("#"), Text(QStringLiteral("HighScoresName"), QStringLiteral("Name")),
+                                Text(QStringLiteral("HighScoresTotal"), QStringLiteral("Total")),
+                                Text(QStringLiteral("HighScoresGameType"), QStringLiteral("Game type")),
+                                Text(QStringLiteral("HighScoresDate"), QStringLiteral("Date"))});
+    cmdClose->setText(Text(QStringLiteral("HighScoresClose"), QStringLiteral("&Close")));
+    const QString locale = Text(QStringLiteral("Locale"), QString()).trimmed();
+    locale_ = locale.isEmpty() ? QLocale() : QLocale(locale);
+    fitColumns();
+}
+
 void frmHighscores::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Cancel)) {
@@ -78,7 +91,7 @@ void frmHighscores::setEntries(const QList<HighscoreEntry>& entries, int Limit)
         item->setText(1, e.name);
         item->setText(2, QString::number(e.total));
         item->setText(3, e.gameType);
-        item->setText(4, QLocale().toString(e.when, QLocale::ShortFormat));
+        item->setText(4, locale_.toString(e.when, QLocale::ShortFormat));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }

@@ -30,6 +30,8 @@ const char* const Keys[] = {
     "WritePlayerName", "MorePlayerNeeded", "DoNotSaveThrows", "SaveThrow", "CannotKick",
     "PlayerUnique",    "CannotBeEmpty", "NameError",    "NameWithComma", "Start",     "Restart",
     "AcceptGameType",  "AddElement",    "EditElement",  "SaveGame",      "RegionNotNumber", "Locale", "CloseGame", "CloseEditor",
+    "LanguageName",    "AuthorCredit",  "Sheet.Type",    "Sheet.Sum",    "Sheet.Bonus",   "Sheet.Total",
+    "HighScoresTitle", "HighScoresName", "HighScoresTotal", "HighScoresGameType", "HighScoresDate", "HighScoresClose",
 };
 
 enum class Kind { Button, Label, Frame };

@@ -297,7 +297,7 @@ TEST_F(MainWindow, LongLabelsFitWholeAndLongNamesAreElided)
         QApplication::sendEvent(main->Board(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(tipAt(2), QString()) << "a name shown whole needs no tooltip";
+    EXPECT_EQ(tipAt(2), main->Board()->toolTip()) << "a name shown whole: the board's own tooltip";
     EXPECT_EQ(tipAt(1), longName);
 
     // The start dialog's list: the ellipsis, the whole name in the tooltip.

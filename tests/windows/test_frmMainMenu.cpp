@@ -4,6 +4,9 @@
 // settings), and the window's size rule with the menu bar above the
 // designed client area.
 #include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMap>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -114,6 +117,25 @@ TEST_F(MainWindowMenu, TheStatusLineTellsWhoseTurnAndTheThrowsLeft)
     EXPECT_EQ(main->findChild<QLabel*>("lblStatus")->text(), status());
 }
 
+TEST_F(MainWindowMenu, TheStatusLineNamesTheWinnerWhenTheLastEntryIsMade)
+{
+    windowtest::writeType(dir.filePath("Quick.gtf"), {{1, "Chance", "Value = Array.Summarize"}});
+    players->UpdateComboBox();
+    start({"Ann", "Bob"}, "Quick.gtf");
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    throwDice({1, 1, 1, 1, 2});
+    clickLine("Chance:");
+    throwDice({6, 6, 6, 6, 5});
+    // The last entry by the keys: the frame goes with the game.
+    QTest::keyClick(main.get(), Qt::Key_Down);
+    ASSERT_EQ(main->Board()->HighlightLine(), line("Chance:"));
+    QTest::keyClick(main.get(), Qt::Key_Return);
+    ASSERT_EQ(cell("Chance:", 1), "29");
+    EXPECT_EQ(main->findChild<QLabel*>("lblStatus")->text(), "Bob has won the game");
+    EXPECT_EQ(main->Board()->HighlightLine(), -1);
+}
+
 TEST_F(MainWindowMenu, CtrlZTakesBackEntriesInALocalGameOnly)
 {
     startActive({"Ann", "Bob"});
@@ -168,11 +190,13 @@ TEST_F(MainWindowMenu, ChoosingALanguageStoresItAndAppliesItOnTheSpot)
     main->setProgramFolder(bin);
     start({"Ann", "Bob"});
     emit main->LanguageMenu()->aboutToShow();
+    // Each pack by its own name, the file behind it in the action's data.
     QStringList packs;
     for (QAction* a : main->LanguageMenu()->actions())
-        packs << a->text();
+        packs << a->text() + "=" + a->data().toString();
     packs.sort();
-    EXPECT_EQ(packs, (QStringList{"English", "French", "German", "Italian", "Spanish"}));
+    EXPECT_EQ(packs, (QStringList{"Deutsch=German.lpk", "English=English.lpk", "Español=Spanish.lpk",
+                                  "Français=French.lpk", "Italiano=Italian.lpk"}));
 
     // A window on screen whose own texts the section would overwrite.
     QWidget chat;
@@ -188,12 +212,19 @@ TEST_F(MainWindowMenu, ChoosingALanguageStoresItAndAppliesItOnTheSpot)
     EXPECT_EQ(players->cmdAdd->text(), "Spieler &hinzufügen") << "the start dialog follows";
     EXPECT_EQ(players->cmbSaveThrows->itemText(1), "Übrige Würfe mitnehmen");
     EXPECT_EQ(chat.windowTitle(), "kept");
+    // The sheet shows its labels in German and keeps the English ones.
+    const int sum = sheet().FindCellInRow(0, "Sum:", 0, 0);
+    EXPECT_EQ(main->Board()->ShownText(sum, 0), "Summe:");
+    EXPECT_EQ(main->Board()->ShownText(line("Ones:"), 0), "Einser:");
+    EXPECT_EQ(sheet().CellText(sum, 0), "Sum:");
+    const QFontMetrics metrics(main->Board()->font());
+    EXPECT_GE(sheet().CellWidth(0, 0), metrics.horizontalAdvance("Kategorie:")) << "the label column fits the new words";
     ASSERT_EQ(sink.count(Icon::Information), 1);
     EXPECT_TRUE(sink.messages.back().text.startsWith("Einige offene Fenster"));
     chat.close();
     emit main->LanguageMenu()->aboutToShow();
     for (QAction* a : main->LanguageMenu()->actions())
-        EXPECT_EQ(a->isChecked(), a->text() == "German") << a->text().toStdString();
+        EXPECT_EQ(a->isChecked(), a->text() == "Deutsch") << a->text().toStdString();
 
     // Without a pack loaded it can only take effect at the next start.
     AppLanguage = nullptr;
@@ -201,6 +232,49 @@ TEST_F(MainWindowMenu, ChoosingALanguageStoresItAndAppliesItOnTheSpot)
     EXPECT_EQ(QSettings("Nelvo", "Nelvo").value("Language").toString(), "French.lpk");
     ASSERT_EQ(sink.count(Icon::Information), 2);
     EXPECT_TRUE(sink.messages.back().text.contains("starts again"));
+}
+
+TEST_F(MainWindowMenu, APackWithoutANameOfItsOwnGoesByItsFileName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString bin = qEnvironmentVariable("NELVO_BIN_DIR");
+    ASSERT_TRUE(QFile::copy(QDir(bin).filePath("German.lpk"), folder.filePath("German.lpk")));
+    const struct {
+        const char* file;
+        const char* content;
+        const char* shown;
+    } packs[] = {
+        {"Plain.lpk", "[Constants]\r\nLocale = \"en\"\r\n", "Plain"},
+        {"Blank.lpk", "[Constants]\r\nLanguageName = \"  \"\r\n", "Blank"},
+        {"Broken.lpk", "[Constants]\r\nLanguageName = (\r\n", "Broken"},
+        {"Rock.lpk", "[Constants]\r\nLanguageName = \"Rock & Roll\"\r\n", "Rock && Roll"},
+    };
+    for (const auto& p : packs) {
+        QFile f(folder.filePath(p.file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(p.content);
+    }
+    main->setProgramFolder(folder.path());
+    emit main->LanguageMenu()->aboutToShow();
+    QMap<QString, QString> shown;
+    for (QAction* a : main->LanguageMenu()->actions())
+        shown[a->data().toString()] = a->text();
+    EXPECT_EQ(shown.value("German.lpk"), "Deutsch");
+    for (const auto& p : packs)
+        EXPECT_EQ(shown.value(p.file), p.shown) << p.file;
+}
+
+TEST_F(MainWindowMenu, TheAboutMessageIsWhollyInThePacksLanguage)
+{
+    clsLanguage language;
+    ASSERT_TRUE(language.LoadLanguagePack(QDir(qEnvironmentVariable("NELVO_BIN_DIR")).filePath("German.lpk")));
+    AppLanguage = &language;
+    main->About();
+    main->PictureClicked();
+    ASSERT_EQ(sink.count(Icon::Information), 2);
+    EXPECT_TRUE(sink.messages[0].text.endsWith("\nEin Spiel von den Nelvo-Entwicklern")) << sink.messages[0].text.toStdString();
+    EXPECT_EQ(sink.messages[1].text, "Ein Spiel von den Nelvo-Entwicklern");
 }
 
 TEST_F(MainWindowMenu, TheRollSpeedIsStored)

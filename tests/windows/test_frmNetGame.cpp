@@ -3,6 +3,7 @@
 // Start and Restart reaching every program, and closing the window ending
 // the network game. Hosts and clients are programs in this process on
 // loopback ports the system picks.
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -185,9 +186,12 @@ TEST_F(NetWindow, ConnectAsksWhetherTheHostsScoringCodeMayRunHere)
     ASSERT_EQ(anna.sink.messages.size(), 1u);
     EXPECT_EQ(anna.sink.messages[0].icon, Icon::Question);
     const QString question = anna.sink.messages[0].text;
-    EXPECT_EQ(question, pack.text("AcceptGameType"));
-    for (const char* words : {"scoring code", "run on this computer", "program's folder"})
-        EXPECT_TRUE(question.contains(words)) << words;
+    // It says where the game type is kept: the folder received files go to.
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(anna.net().ProgramFolder()));
+    EXPECT_EQ(question, pack.text("AcceptGameType").arg(folder));
+    for (const QString& words : {QString("scoring code"), QString("run on this computer"), QString("program's folder"),
+                                 "\r\n" + folder + "\r\n"})
+        EXPECT_TRUE(question.contains(words)) << words.toStdString();
     // No: nothing else happens.
     EXPECT_FALSE(anna.net().PrimarySocket());
     EXPECT_FALSE(anna.chat().isVisible());

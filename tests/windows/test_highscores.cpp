@@ -2,6 +2,7 @@
 // names only, records each finished game once, and shows the table.
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -141,6 +142,39 @@ TEST_F(Highscores, ShowsTheBestResultsFirst)
     EXPECT_EQ(window->focusProxy(), window->findChild<QPushButton*>("cmdClose"));
     QTest::keyClick(window->findChild<QPushButton*>("cmdClose"), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Highscores, TheTableSpeaksTheGamesLanguage)
+{
+    start({"Ann", "Bob"}, "Quick.gtf");
+    playQuickGame({{1, 1, 1, 1, 2}, {6, 6, 6, 6, 5}});
+    auto window = [&] {
+        EXPECT_TRUE(QMetaObject::invokeMethod(plugin, "ShowTable"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmHighscores")
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QWidget* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "High scores") << "no pack: the English texts";
+    const QDir bin(qEnvironmentVariable("NELVO_BIN_DIR"));
+    ASSERT_TRUE(game.Language()->LoadLanguagePack(bin.filePath("German.lpk")));
+    w->close();
+    ASSERT_EQ(window(), w);
+    EXPECT_EQ(w->windowTitle(), "Bestenliste");
+    auto* list = w->findChild<QTreeWidget*>("lstScores");
+    ASSERT_TRUE(list);
+    QStringList headers;
+    for (int c = 0; c < list->columnCount(); ++c)
+        headers << list->headerItem()->text(c);
+    EXPECT_EQ(headers, (QStringList{"#", "Name", "Gesamt", "Spieltyp", "Datum"}));
+    EXPECT_EQ(w->findChild<QPushButton*>("cmdClose")->text(), "&Schließen");
+    // The dates as German writes them.
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QString date = list->topLevelItem(0)->text(4);
+    EXPECT_TRUE(QLocale(QLocale::German).toDateTime(date, QLocale::ShortFormat).isValid()) << date.toStdString();
+    w->close();
 }
 
 // The plug-in's own Ctrl+H and the game menu's item both open the table;

@@ -441,7 +441,10 @@ TEST_P(NetPlayInPack, AGameStartsAndATurnIsPlayed)
     NetProgram& anna = *t.programs[1];
     ASSERT_EQ(anna.sink.messages.size(), 1u);
     EXPECT_EQ(anna.sink.messages[0].icon, Icon::Question);
-    EXPECT_EQ(anna.sink.messages[0].text, pack.text("AcceptGameType"));
+    // In every language the question names the folder the game type is kept in.
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(anna.net().ProgramFolder()));
+    EXPECT_TRUE(pack.text("AcceptGameType").contains("%1"));
+    EXPECT_EQ(anna.sink.messages[0].text, pack.text("AcceptGameType").arg(folder));
 
     t.start();
     ASSERT_TRUE(turnShown(t, 0));
