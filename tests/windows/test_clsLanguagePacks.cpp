@@ -30,6 +30,8 @@ const char* const Keys[] = {
     "WritePlayerName", "MorePlayerNeeded", "DoNotSaveThrows", "SaveThrow", "CannotKick",
     "PlayerUnique",    "CannotBeEmpty", "NameError",    "NameWithComma", "Start",     "Restart",
     "AcceptGameType",  "AddElement",    "EditElement",  "SaveGame",      "RegionNotNumber", "Locale", "CloseGame", "CloseEditor",
+    "ComputerName", "LevelEasy", "LevelMedium", "LevelExpert", "MenuHint", "MenuComputerPause", "PauseNone",
+    "PauseShort", "PauseLong", "HintTitle", "HintEnter", "HintHold", "HintThrowAll", "HintPreparing",
 };
 
 enum class Kind { Button, Label, Frame };
@@ -58,7 +60,8 @@ const std::vector<Window>& windows()
           {"cmdStart", Kind::Button, "&Start local game"},
           {"cmdAddType", Kind::Button, "&Add type"},
           {"cmdClear", Kind::Button, "&Clear players"},
-          {"cmdStartNet", Kind::Button, "Start &net game"}},
+          {"cmdStartNet", Kind::Button, "Start &net game"},
+          {"cmdAddComputer", Kind::Button, "Add com&puter player"}},
          {}},
         {"frmGameType",
          "Edit game type",
