@@ -726,6 +726,7 @@ void frmMain::noteNewGame()
     bool expert = false;
     for (int p = 0; p < players->PlayerCount(); ++p)
         expert = expert || players->PlayerLevel(QVariant(p)) == int(ComputerLevel::Expert);
+    expertAsked_ = expert;
     if (strategy_)
         strategy_->Prepare(expert);
 }
@@ -785,7 +786,10 @@ void frmMain::computerStep()
     clsDices* dice = game_->Dices();
     if (!plan_.active) {
         const auto level = ComputerLevel(game_->Players()->PlayerLevel());
-        const QList<StrategyChoice> choices = strategy_->Choices(level);
+        QList<StrategyChoice> choices = strategy_->Choices(level);
+        // Without throws left only an entry can be carried out.
+        if (!turn_->CanThrow())
+            choices.removeIf([](const StrategyChoice& c) { return !c.enter; });
         Plan plan;
         plan.active = true;
         if (!choices.isEmpty() && choices.first().enter) {
@@ -844,8 +848,10 @@ void frmMain::HintClicked()
     }
     // Expert's table is built only when asked for: a game with an Expert
     // seat has it already, otherwise the first hint starts it.
-    if (!strategy_->IsExpertReady())
+    if (!strategy_->IsExpertReady() && !expertAsked_) {
+        expertAsked_ = true;
         strategy_->Prepare(true);
+    }
     const QList<StrategyChoice> choices = strategy_->Choices(ComputerLevel::Expert);
     if (choices.isEmpty()) {
         clearHint();
@@ -872,7 +878,9 @@ void frmMain::HintClicked()
             what = faces.isEmpty() ? text("HintThrowAll", "Throw all dice again")
                                    : text("HintHold", "Hold %1 and throw again").arg(faces.join(QLatin1Char(' ')));
         }
-        lines << QStringLiteral("%1. %2: %3").arg(i + 1).arg(what).arg(qRound(c.expected));
+        // A choice the strategy gives no estimate for shows none.
+        lines << (c.expected > 0 ? QStringLiteral("%1. %2: %3").arg(i + 1).arg(what).arg(qRound(c.expected))
+                                 : QStringLiteral("%1. %2").arg(i + 1).arg(what));
     }
     if (!strategy_->IsExpertReady())
         lines << text("HintPreparing", "(Expert is still getting ready: this is Medium's advice.)");

@@ -195,6 +195,7 @@ private:
     // Who made each entry of this game (true: a person), for undo.
     QList<bool> entryByPerson_;
     quint64 gameSeen_ = 0;
+    bool expertAsked_ = false; // Prepare(true) has run for this game
     QLabel* lblHint_ = nullptr;
     QWidget* hintDice_ = nullptr;
     QList<bool> hintHold_;
