@@ -707,8 +707,10 @@ void frmMain::onPlayerChanged()
     } else if (players->JustChanged()) {
         cancelComputer();
         scheduleComputer(computerDelay(TurnStart));
-    } else if (!cpuTimer_->isActive()) {
-        // Taken back into the middle of its turn, say: it looks afresh.
+    } else if (!cpuTimer_->isActive() && game_->NetGame()->NetStatus() == 0) {
+        // Taken back into the middle of its turn, say: it looks afresh. (In
+        // a network game the turn opens with the host's last line, which
+        // comes with JustChanged.)
         plan_ = Plan();
         scheduleComputer(computerDelay(Think));
     }
@@ -731,13 +733,25 @@ void frmMain::noteNewGame()
         strategy_->Prepare(expert);
 }
 
+// A joining program that has reported its computer player's entry waits for
+// the host to pass the turn: it is not played here meanwhile.
 bool frmMain::IsComputerTurn() const
 {
-    if (!game_ || game_->isOver() || !playedHere())
+    if (!game_ || game_->isOver() || !game_->isPlayedHere())
         return false;
     const clsPlayers* players = game_->Players();
     return players->IsPlayer(players->CurrentPlayer()) && players->PlayerLevel() != int(ComputerLevel::Person)
            && game_->DataBase() && game_->DataBase()->LineCount() > 0;
+}
+
+void frmMain::ResumeComputer()
+{
+    updateThrowButton();
+    updateCommands();
+    if (acting_ || cpuTimer_->isActive() || !IsComputerTurn())
+        return;
+    plan_ = Plan();
+    scheduleComputer(game_->Players()->JustChanged() ? computerDelay(TurnStart) : computerDelay(Think));
 }
 
 int frmMain::computerDelay(int Step) const

@@ -85,6 +85,9 @@ public:
     int computerPause() const { return cpuPause_; }
     // True while the turn is a computer player's who is played here.
     bool IsComputerTurn() const;
+    // Looks again whether a computer player has the turn (his level was
+    // given back after the roster changed, say) and lets him go on.
+    void ResumeComputer();
     clsStrategy* Strategy() const { return strategy_; }
 
     // What Expert would do now, best choices first with the final score each

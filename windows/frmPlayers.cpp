@@ -74,7 +74,7 @@ frmPlayers::frmPlayers(frmMain* Main, QWidget* parent)
     cmdStartNet = button("cmdStartNet", QStringLiteral("Start &net game"), 288, 232);
     cmdStart->setDefault(true);
     // Computer players: the button adds one of the level chosen beside it.
-    cmdAddComputer = new QPushButton(QStringLiteral("Add com&puter player"), this);
+    cmdAddComputer = new QPushButton(QStringLiteral("Add co&mputer player"), this);
     cmdAddComputer->setObjectName(QStringLiteral("cmdAddComputer"));
     cmdAddComputer->setGeometry(32, 264, 249, 25);
     cmbComputerLevel = new QComboBox(this);
