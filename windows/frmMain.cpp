@@ -33,6 +33,7 @@
 #include "rules/clsLanguage.h"
 #include "support/ProgramFolders.h"
 #include "vbscript/Error.h"
+#include "windows/frmNetGame.h"
 #include "windows/frmPlayers.h"
 #include "windows/modMain.h"
 #include "windows/modFormText.h"
@@ -382,9 +383,13 @@ void frmMain::ChooseLanguage(const QString& PackFile)
             skipped = true;
         }
     }
-    for (auto* start : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<frmPlayers*>(start))
-            dialog->ApplyLevelTexts();
+    // The computer players' levels, which no section sets.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* start = qobject_cast<frmPlayers*>(w))
+            start->ApplyLevelTexts();
+        else if (auto* net = qobject_cast<frmNetGame*>(w))
+            net->ApplyLevelTexts();
+    }
     modFormText::ApplyLanguage(this);
     applyTexts();
     onPlayerChanged();

@@ -331,10 +331,19 @@ void frmNetGame::AddComputerClicked()
     applyLevels();
 }
 
+void frmNetGame::ApplyLevelTexts()
+{
+    for (int i = 0; i < cmbComputerLevel->count(); ++i)
+        cmbComputerLevel->setItemText(i, frmPlayers::LevelText(ComputerLevel(cmbComputerLevel->itemData(i).toInt())));
+    applyLevels();
+}
+
+// Only while this window's network game is set up: the roster is a local
+// game's otherwise, whose levels the start game dialog gave.
 void frmNetGame::applyLevels()
 {
     clsNetGame* net = Net();
-    if (!net || !game_)
+    if (!net || !game_ || net->NetStatus() == 0)
         return;
     clsPlayers* players = game_->Players();
     for (int i = 0; i < players->PlayerCount(); ++i) {

@@ -47,6 +47,8 @@ public:
     // A computer player of the level chosen beside the button. He is played
     // by this program: his level stays here, the others know only his name.
     void AddComputerClicked();
+    // The level choice and the list in the pack's language.
+    void ApplyLevelTexts();
     void RemovePlayerClicked();
     void KickPlayerClicked();
 
