@@ -147,27 +147,33 @@ TEST_F(ComputerPlayers, TheComputerTakesVisibleSteps)
     annPlays();
     ASSERT_EQ(current(), 1);
     dice.faces.assign({6, 6, 6, 2, 3});
-    QList<int> heldSeen{0};
-    QElapsedTimer sinceThrow;
-    qint64 lastThrowToEntry = -1;
-    int throwsSeen = roster().PlayerThrows();
-    while (current() == 1 && !game.isOver()) {
-        if (held() != heldSeen.last())
-            heldSeen << held();
-        if (roster().PlayerThrows() != throwsSeen) {
-            throwsSeen = roster().PlayerThrows();
-            sinceThrow.start();
-        }
-        lastThrowToEntry = sinceThrow.isValid() ? sinceThrow.elapsed() : -1;
-        ASSERT_LT(heldSeen.size(), 50);
-        QTest::qWait(5);
+    // Every change of the number of held dice in its turn, with its time:
+    // the dice model tells each change as it happens.
+    QElapsedTimer clock;
+    clock.start();
+    QList<std::pair<int, qint64>> holds{{0, 0}};
+    QList<qint64> throwsAt;
+    QObject::connect(dices().model(), &clsDices::Changed, main.get(), [&] {
+        if (current() == 1 && held() != holds.last().first)
+            holds.append({held(), clock.elapsed()});
+    });
+    QObject::connect(&game, &clsGame::PlayerChanged, main.get(), [&, throws = 3]() mutable {
+        if (current() == 1 && roster().PlayerThrows() < throws)
+            throwsAt << clock.elapsed();
+        throws = current() == 1 ? roster().PlayerThrows() : 3;
+    });
+    ASSERT_TRUE(waitFor([&] { return current() != 1 || game.isOver(); }));
+    const qint64 entered = clock.elapsed();
+
+    ASSERT_FALSE(throwsAt.isEmpty());
+    EXPECT_GE(entered - throwsAt.last(), 500) << "the pause before the entry";
+    // The dice turn yellow one at a time, each on a step of its own.
+    ASSERT_GE(holds.size(), 2);
+    EXPECT_GE(std::max_element(holds.begin(), holds.end())->first, 1) << "three sixes: it holds some";
+    for (qsizetype i = 2; i < holds.size(); ++i) {
+        EXPECT_EQ(std::abs(holds[i].first - holds[i - 1].first), 1) << "step " << i;
+        EXPECT_GE(holds[i].second - holds[i - 1].second, 200) << "step " << i;
     }
-    EXPECT_GE(lastThrowToEntry, 500) << "the pause before the entry";
-    // Held one by one: 0, 1, 2, 3 (the count of held dice rose a die at a time).
-    ASSERT_GE(heldSeen.size(), 3);
-    EXPECT_GE(*std::max_element(heldSeen.begin(), heldSeen.end()), 1) << "three sixes: it holds some";
-    for (qsizetype i = 1; i < heldSeen.size(); ++i)
-        EXPECT_LE(std::abs(heldSeen[i] - heldSeen[i - 1]), 1) << "step " << i;
 }
 
 // In the computer's turn the person's clicks and keys do nothing: not the
