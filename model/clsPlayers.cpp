@@ -113,6 +113,18 @@ void clsPlayers::setPlayerLocal(const QVariant& index, bool value)
         p->local = value;
 }
 
+int clsPlayers::PlayerLevel(const QVariant& index) const
+{
+    const PlayerRecord* p = at(index);
+    return p ? p->level : 0;
+}
+
+void clsPlayers::setPlayerLevel(const QVariant& index, int value)
+{
+    if (PlayerRecord* p = at(index))
+        p->level = value;
+}
+
 int clsPlayers::AddPlayer(const QString& name)
 {
     PlayerRecord p;
@@ -179,6 +191,7 @@ clsPlayers* clsPlayers::Clone() const
         c.source = p.source;
         c.throws = p.throws;
         c.local = p.local;
+        c.level = p.level;
         copy->players_.append(c);
     }
     return copy;

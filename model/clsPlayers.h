@@ -63,6 +63,14 @@ public:
     Q_INVOKABLE void setPlayerLocal(bool value) { setPlayerLocal(QVariant(), value); }
     Q_INVOKABLE void setPlayerLocal(const QVariant& index, bool value);
 
+    // 0 for a person; a computer player's level otherwise (1 easy, 2 medium,
+    // 3 expert, as the strategy numbers them). Kept at this computer only:
+    // the network lists never carry it.
+    Q_INVOKABLE int PlayerLevel() const { return PlayerLevel(QVariant()); }
+    Q_INVOKABLE int PlayerLevel(const QVariant& index) const;
+    Q_INVOKABLE void setPlayerLevel(int value) { setPlayerLevel(QVariant(), value); }
+    Q_INVOKABLE void setPlayerLevel(const QVariant& index, int value);
+
     Q_INVOKABLE int AddPlayer(const QString& name);
     // An index outside the roster removes nothing.
     Q_INVOKABLE void RemovePlayer(int index);
@@ -72,7 +80,7 @@ public:
     Q_INVOKABLE int FindEnabled(int StartIndex, int EndIndex, bool bMoveToStart) const;
     // "Red,0,Green,-1": each name with -1 when its source is sParticipant (case counts), else 0.
     Q_INVOKABLE QString ToString(const QString& sParticipant) const;
-    // A new roster with the names, sources, throws and local flags; everything
+    // A new roster with the names, sources, throws, local flags and levels; everything
     // else as in a new roster. The caller owns it.
     Q_INVOKABLE clsPlayers* Clone() const;
 
@@ -89,6 +97,7 @@ private:
         QString source;
         bool local = false;
         bool disabled = false;
+        int level = 0;
     };
 
     const PlayerRecord* at(const QVariant& index) const;

@@ -15,7 +15,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -31,6 +33,8 @@
 #include "rules/clsLanguage.h"
 #include "support/ProgramFolders.h"
 #include "vbscript/Error.h"
+#include "windows/frmNetGame.h"
+#include "windows/frmPlayers.h"
 #include "windows/modMain.h"
 #include "windows/modFormText.h"
 #include "windows/modPictures.h"
@@ -60,6 +64,50 @@ constexpr Speed Speeds[] = {
     {"RollNormal", "&Normal", 25},
     {"RollFast", "&Fast", 8},
     {"RollOff", "&Without animation", 0},
+};
+
+// The pauses of a computer player's turn, in milliseconds: as it opens,
+// after a throw before the first step, between two held dice, and before
+// the entry; none, short and long.
+enum CpuStep { TurnStart, Think, Hold, Entry };
+constexpr int CpuDelays[3][4] = {
+    {0, 0, 0, 0},
+    {500, 400, 250, 800},
+    {1000, 800, 500, 1600},
+};
+constexpr Speed CpuPauses[] = {
+    {"PauseNone", "&None", frmMain::PauseNone},
+    {"PauseShort", "&Short", frmMain::PauseShort},
+    {"PauseLong", "&Long", frmMain::PauseLong},
+};
+
+// The hint's frames round the dice it would hold, drawn over the dice
+// control where it lays them out; clicks go through to the dice.
+class HintOutline : public QWidget {
+public:
+    HintOutline(usrDices* Dice, QWidget* parent) : QWidget(parent), dice_(Dice)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setObjectName(QStringLiteral("picHintDice"));
+    }
+    QList<bool> hold;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 110, 200), 3));
+        p.setBrush(Qt::NoBrush);
+        const int w = dice_->DiceWidth(), h = dice_->DiceHeight(), space = dice_->DiceSpace();
+        for (qsizetype j = 0; j < hold.size(); ++j)
+            if (hold[j])
+                p.drawRoundedRect(QRectF(space + j * (w + space) - 3.5, space - 3.5, w + 7, h + 7), 5, 5);
+    }
+
+private:
+    usrDices* dice_;
 };
 
 } // namespace
@@ -109,6 +157,27 @@ frmMain::frmMain(QWidget* parent)
     cmdThrow_->setGeometry(320, ThrowTop, 193, 25);
     cmdThrow_->setEnabled(false);
 
+    // The hint: its text over the foot of the title picture, its frames over
+    // the dice. Hidden until asked for.
+    lblHint_ = new QLabel(client_);
+    lblHint_->setObjectName(QStringLiteral("lblHint"));
+    lblHint_->setWordWrap(true);
+    lblHint_->setFrameShape(QFrame::Box);
+    lblHint_->setMargin(4);
+    lblHint_->setAutoFillBackground(true);
+    QPalette tip = lblHint_->palette();
+    tip.setColor(QPalette::Window, QColor(255, 255, 225));
+    tip.setColor(QPalette::WindowText, Qt::black);
+    lblHint_->setPalette(tip);
+    lblHint_->hide();
+    hintDice_ = new HintOutline(dices_, client_);
+    hintDice_->setGeometry(dices_->geometry());
+    hintDice_->hide();
+
+    cpuTimer_ = new QTimer(this);
+    cpuTimer_->setSingleShot(true);
+    connect(cpuTimer_, &QTimer::timeout, this, &frmMain::computerStep);
+
     connect(cmdThrow_, &QPushButton::clicked, this, &frmMain::ThrowClicked);
     connect(dices_, &usrDices::DiceClick, this, &frmMain::DiceClicked);
     connect(board_, &usrBoard::CellMouseUp, this,
@@ -117,6 +186,7 @@ frmMain::frmMain(QWidget* parent)
 
     // A hand-edited setting cannot make the roll crawl.
     pauseMs_ = std::clamp(settings().value(QStringLiteral("RollSpeed"), pauseMs_).toInt(), 0, 100);
+    cpuPause_ = std::clamp(settings().value(QStringLiteral("ComputerPause"), cpuPause_).toInt(), 0, 2);
     addKeys();
     addMenus();
     onBoardResized();
@@ -152,6 +222,11 @@ void frmMain::addMenus()
     actNew_->setShortcut(QKeySequence::New);
     actUndo_ = menuGame_->addAction(QString(), this, &frmMain::UndoClicked);
     actUndo_->setShortcut(QKeySequence::Undo);
+    // On the window too, so H works with the menu closed.
+    actHint_ = menuGame_->addAction(QString(), this, &frmMain::HintClicked);
+    actHint_->setShortcut(QKeySequence(Qt::Key_H));
+    actHint_->setShortcutContext(Qt::WindowShortcut);
+    addAction(actHint_);
     // Ctrl+H belongs to the high-score plug-in, which sets it on this window
     // itself; the menu only names it, so the two never clash.
     actHighScores_ = menuGame_->addAction(QString(), this, [this] {
@@ -176,6 +251,16 @@ void frmMain::addMenus()
         a->setChecked(speed.pause == pauseMs_);
         speeds_->addAction(a);
         connect(a, &QAction::triggered, this, [this, pause = speed.pause] { setRollSpeed(pause); });
+    }
+    menuCpuPause_ = menuSettings_->addMenu(QString());
+    cpuPauses_ = new QActionGroup(this);
+    for (const Speed& pause : CpuPauses) {
+        QAction* a = menuCpuPause_->addAction(QString());
+        a->setCheckable(true);
+        a->setData(pause.pause);
+        a->setChecked(pause.pause == cpuPause_);
+        cpuPauses_->addAction(a);
+        connect(a, &QAction::triggered, this, [this, p = pause.pause] { setComputerPause(p); });
     }
 
     menuHelp_ = menuBar_->addMenu(QString());
@@ -210,7 +295,8 @@ void frmMain::updateCommands()
 {
     const bool local = game_ && game_->NetGame()->NetStatus() == 0;
     actNew_->setEnabled(local && game_->DataBase() && game_->DataBase()->LineCount() > 0);
-    actUndo_->setEnabled(local && turn_ && turn_->CanUndo());
+    actUndo_->setEnabled(local && turn_ && turn_->CanUndo() && !IsComputerTurn() && entryByPerson_.contains(true));
+    actHint_->setEnabled(CanHint());
     actHighScores_->setEnabled(plugins_ && plugins_->Item(QStringLiteral("Highscores")));
 }
 
@@ -229,17 +315,26 @@ void frmMain::NewGameClicked()
     if (underWay && !game_->messages().question(QStringLiteral("Nelvo"),
                                                 text("AskNewGame", "Start a new game? This game will be lost."), true))
         return;
+    cancelComputer();
     InitializeControls();
     game_->NewGame();
     FitSheet();
 }
 
+// Back to the last entry a person made: a computer player would only make
+// his entries again, so they go with it.
 void frmMain::UndoClicked()
 {
     updateCommands();
     if (!actUndo_->isEnabled())
         return;
-    turn_->Undo();
+    cancelComputer();
+    clearHint();
+    bool person = false;
+    while (!person && turn_->CanUndo() && !entryByPerson_.isEmpty()) {
+        person = entryByPerson_.takeLast();
+        turn_->Undo();
+    }
     updateThrowButton();
     updateCommands();
 }
@@ -287,6 +382,13 @@ void frmMain::ChooseLanguage(const QString& PackFile)
             skipped = true;
         }
     }
+    // The computer players' levels, which no section sets.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* start = qobject_cast<frmPlayers*>(w))
+            start->ApplyLevelTexts();
+        else if (auto* net = qobject_cast<frmNetGame*>(w))
+            net->ApplyLevelTexts();
+    }
     modFormText::ApplyLanguage(this);
     applyTexts();
     onPlayerChanged();
@@ -303,6 +405,14 @@ void frmMain::setRollSpeed(int Milliseconds)
     settings().setValue(QStringLiteral("RollSpeed"), pauseMs_);
     for (QAction* a : speeds_->actions())
         a->setChecked(a->data().toInt() == pauseMs_);
+}
+
+void frmMain::setComputerPause(int Pause)
+{
+    cpuPause_ = std::clamp(Pause, 0, 2);
+    settings().setValue(QStringLiteral("ComputerPause"), cpuPause_);
+    for (QAction* a : cpuPauses_->actions())
+        a->setChecked(a->data().toInt() == cpuPause_);
 }
 
 void frmMain::HowToPlay()
@@ -362,6 +472,11 @@ void frmMain::applyTexts()
     const QList<QAction*> speeds = speeds_->actions();
     for (qsizetype i = 0; i < speeds.size() && i < qsizetype(std::size(Speeds)); ++i)
         speeds[i]->setText(text(Speeds[i].key, Speeds[i].builtIn));
+    actHint_->setText(text("MenuHint", "H&int"));
+    menuCpuPause_->setTitle(text("MenuComputerPause", "&Computer pause"));
+    const QList<QAction*> pauses = cpuPauses_->actions();
+    for (qsizetype i = 0; i < pauses.size() && i < qsizetype(std::size(CpuPauses)); ++i)
+        pauses[i]->setText(text(CpuPauses[i].key, CpuPauses[i].builtIn));
     menuHelp_->setTitle(text("MenuHelp", "&Help"));
     actHowTo_->setText(text("MenuHowToPlay", "&How to play"));
     actAbout_->setText(text("MenuAbout", "&About Nelvo"));
@@ -386,11 +501,22 @@ void frmMain::setGame(clsGame* game)
         return;
     if (game_)
         disconnect(game_, nullptr, this, nullptr);
+    cancelComputer();
+    clearHint();
     delete turn_.data();
+    delete strategy_.data();
     game_ = game;
+    gameSeen_ = game ? game->gameSerial() : 0;
+    entryByPerson_.clear();
     if (!game)
         return;
     turn_ = new clsTurn(game, nullptr, this);
+    strategy_ = new clsStrategy(*game, this);
+    // The hint asked for before the table was ready shows Expert's own advice now.
+    connect(strategy_, &clsStrategy::ExpertReady, this, [this] {
+        if (lblHint_->isVisible())
+            HintClicked();
+    });
     // Between die values: rest, then let pending events run, so dice can be
     // held and scores entered while the others still roll.
     QPointer<frmMain> self(this);
@@ -457,7 +583,7 @@ void frmMain::FitSheet()
 // has the turn and throws left, the game is not over, no throw is rolling.
 void frmMain::updateThrowButton()
 {
-    cmdThrow_->setEnabled(turn_ && turn_->CanThrow());
+    cmdThrow_->setEnabled(turn_ && turn_->CanThrow() && !IsComputerTurn());
 }
 
 // In a network game a player who is not played at this computer acts at his
@@ -469,8 +595,14 @@ bool frmMain::playedHere() const
 
 void frmMain::ThrowClicked()
 {
-    if (!playedHere() || !turn_ || !cmdThrow_->isEnabled())
+    if (!playedHere() || !turn_ || !cmdThrow_->isEnabled() || IsComputerTurn())
         return;
+    throwNow();
+}
+
+void frmMain::throwNow()
+{
+    clearHint();
     // A disabled button drops the focus; the window keeps it during the roll
     // and hands it back, so the keys go on working.
     const bool hadFocus = cmdThrow_->hasFocus();
@@ -484,11 +616,12 @@ void frmMain::ThrowClicked()
     updateThrowButton();
     if (hadFocus && cmdThrow_->isEnabled() && hasFocus())
         cmdThrow_->setFocus(Qt::OtherFocusReason);
+    updateCommands();
 }
 
 void frmMain::MoveHighlight(int Step)
 {
-    if (!turn_ || !playedHere())
+    if (!turn_ || !playedHere() || IsComputerTurn())
         return;
     const QList<int> open = turn_->OpenCategories();
     if (open.isEmpty()) {
@@ -503,6 +636,8 @@ void frmMain::MoveHighlight(int Step)
 
 void frmMain::ReturnPressed()
 {
+    if (IsComputerTurn())
+        return;
     const int line = board_->HighlightLine();
     if (turn_ && game_ && line > 0 && !game_->Players()->JustChanged() && turn_->OpenCategories().contains(line))
         CellClicked(line, 0);
@@ -512,25 +647,42 @@ void frmMain::ReturnPressed()
 
 void frmMain::DiceClicked(int DiceIndex)
 {
-    if (playedHere() && turn_)
+    if (playedHere() && turn_ && !IsComputerTurn()) {
+        clearHint();
         turn_->DiceClicked(DiceIndex);
+    }
 }
 
 void frmMain::CellClicked(int LineIndex, int CellIndex)
 {
-    if (!playedHere() || !turn_)
+    if (!playedHere() || !turn_ || IsComputerTurn())
         return;
+    enterNow(LineIndex, CellIndex);
+}
+
+// The entry is noted with who made it before the turn passes, since the
+// next turn may be a computer player's that starts at once.
+bool frmMain::enterNow(int LineIndex, int CellIndex)
+{
+    clearHint();
     QPointer<frmMain> self(this);
-    turn_->CellClicked(LineIndex, CellIndex);
+    const bool person = !IsComputerTurn();
+    const quint64 serial = game_->gameSerial();
+    entryByPerson_.append(person);
+    const bool entered = turn_->CellClicked(LineIndex, CellIndex);
     if (!self)
-        return;
+        return entered;
+    if (!entered && game_ && game_->gameSerial() == serial && !entryByPerson_.isEmpty())
+        entryByPerson_.removeLast();
     updateThrowButton();
+    updateCommands();
     // The last entry opens no turn: the status names the winner, and the
     // keyboard's frame has nothing left to choose.
     if (game_ && game_->isOver()) {
         board_->setHighlightLine(-1);
         lblStatus_->setText(StatusText());
     }
+    return entered;
 }
 
 void frmMain::PictureClicked()
@@ -550,6 +702,8 @@ void frmMain::onPlayerChanged()
     const int throws = players ? players->PlayerThrows() : 0;
     cmdThrow_->setText(modFormText::Text(QStringLiteral("Throw"), QStringLiteral("Throw")) + QStringLiteral(" (")
                        + QString::number(throws) + QLatin1Char(')'));
+    noteNewGame();
+    clearHint();
     updateThrowButton();
     lblStatus_->setText(StatusText());
     updateCommands();
@@ -558,6 +712,245 @@ void frmMain::onPlayerChanged()
         if (!focusWidget() || focusWidget() == this)
             cmdThrow_->setFocus(Qt::OtherFocusReason);
     }
+    // A computer player's turn runs on from here; the steps it takes itself
+    // go on from the step (which also sees the throws it lowers).
+    if (acting_)
+        return;
+    if (!IsComputerTurn()) {
+        cancelComputer();
+    } else if (players->JustChanged()) {
+        cancelComputer();
+        scheduleComputer(computerDelay(TurnStart));
+    } else if (!cpuTimer_->isActive() && game_->NetGame()->NetStatus() == 0) {
+        // Taken back into the middle of its turn, say: it looks afresh. (In
+        // a network game the turn opens with the host's last line, which
+        // comes with JustChanged.)
+        plan_ = Plan();
+        scheduleComputer(computerDelay(Think));
+    }
+}
+
+// A new game: its entries start afresh, and the strategy learns the game
+// type (Expert's table only when Expert plays).
+void frmMain::noteNewGame()
+{
+    if (!game_ || game_->gameSerial() == gameSeen_)
+        return;
+    gameSeen_ = game_->gameSerial();
+    entryByPerson_.clear();
+    const clsPlayers* players = game_->Players();
+    bool expert = false;
+    for (int p = 0; p < players->PlayerCount(); ++p)
+        expert = expert || players->PlayerLevel(QVariant(p)) == int(ComputerLevel::Expert);
+    expertAsked_ = expert;
+    if (strategy_)
+        strategy_->Prepare(expert);
+}
+
+// A joining program that has reported its computer player's entry waits for
+// the host to pass the turn: it is not played here meanwhile.
+bool frmMain::IsComputerTurn() const
+{
+    if (!game_ || game_->isOver() || !game_->isPlayedHere())
+        return false;
+    const clsPlayers* players = game_->Players();
+    return players->IsPlayer(players->CurrentPlayer()) && players->PlayerLevel() != int(ComputerLevel::Person)
+           && game_->DataBase() && game_->DataBase()->LineCount() > 0;
+}
+
+void frmMain::ResumeComputer()
+{
+    updateThrowButton();
+    updateCommands();
+    if (acting_ || cpuTimer_->isActive() || !IsComputerTurn())
+        return;
+    plan_ = Plan();
+    scheduleComputer(game_->Players()->JustChanged() ? computerDelay(TurnStart) : computerDelay(Think));
+}
+
+int frmMain::computerDelay(int Step) const
+{
+    return CpuDelays[std::clamp(cpuPause_, 0, 2)][Step];
+}
+
+void frmMain::scheduleComputer(int Milliseconds)
+{
+    cpuTimer_->start(Milliseconds);
+}
+
+void frmMain::cancelComputer()
+{
+    if (cpuTimer_)
+        cpuTimer_->stop();
+    plan_ = Plan();
+}
+
+// One step of a computer player's turn. A step that cannot run now (a
+// message box is up, the dice still roll) comes again a little later; a
+// hidden window plays nothing until it is shown again.
+void frmMain::computerStep()
+{
+    if (!IsComputerTurn() || !turn_ || !strategy_) {
+        plan_ = Plan();
+        return;
+    }
+    if (!isVisible())
+        return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || turn_->IsThrowing()) {
+        scheduleComputer(100);
+        return;
+    }
+    QPointer<frmMain> self(this);
+    acting_ = true;
+    auto done = [&](int delay) {
+        if (!self)
+            return;
+        acting_ = false;
+        if (IsComputerTurn())
+            scheduleComputer(game_->Players()->JustChanged() ? computerDelay(TurnStart) : delay);
+        else
+            plan_ = Plan();
+    };
+    clsDices* dice = game_->Dices();
+    if (!plan_.active) {
+        const auto level = ComputerLevel(game_->Players()->PlayerLevel());
+        QList<StrategyChoice> choices = strategy_->Choices(level);
+        // Without throws left only an entry can be carried out.
+        if (!turn_->CanThrow())
+            choices.removeIf([](const StrategyChoice& c) { return !c.enter; });
+        Plan plan;
+        plan.active = true;
+        if (!choices.isEmpty() && choices.first().enter) {
+            plan.enter = true;
+            plan.line = choices.first().line;
+        } else if (!choices.isEmpty()) {
+            const QList<bool>& hold = choices.first().hold;
+            for (int j = 0; dice && j <= dice->DiceCount(); ++j)
+                if (hold.value(j) != (dice->DiceBackColor(j) == clsTurn::HeldColor))
+                    plan.toggles << j;
+        } else if (!game_->Players()->JustChanged() && !turn_->OpenCategories().isEmpty()) {
+            // Nothing to choose from: the first open category, so the game goes on.
+            plan.enter = true;
+            plan.line = turn_->OpenCategories().first();
+        } else if (!turn_->CanThrow()) {
+            acting_ = false;
+            plan_ = Plan();
+            return; // stuck: nothing this player can do
+        }
+        plan_ = plan;
+        done(plan.enter ? computerDelay(Entry) : (plan.toggles.isEmpty() ? 0 : computerDelay(Hold)));
+        return;
+    }
+    if (!plan_.toggles.isEmpty()) {
+        turn_->DiceClicked(plan_.toggles.takeFirst());
+        done(computerDelay(Hold));
+        return;
+    }
+    const Plan plan = plan_;
+    plan_ = Plan();
+    if (plan.enter) {
+        // A line that takes no entry: the first open one, so the game goes on.
+        if (!enterNow(plan.line, 0) && self && IsComputerTurn() && !turn_->OpenCategories().isEmpty())
+            enterNow(turn_->OpenCategories().first(), 0);
+        done(computerDelay(Think));
+        return;
+    }
+    throwNow();
+    done(computerDelay(Think));
+}
+
+bool frmMain::CanHint() const
+{
+    if (!game_ || !turn_ || !strategy_ || IsComputerTurn() || !playedHere() || game_->isOver() || turn_->IsThrowing())
+        return false;
+    const clsPlayers* players = game_->Players();
+    return players->IsPlayer(players->CurrentPlayer()) && !players->JustChanged() && game_->DataBase()
+           && game_->DataBase()->LineCount() > 0 && !turn_->OpenCategories().isEmpty();
+}
+
+void frmMain::HintClicked()
+{
+    if (!CanHint()) {
+        clearHint();
+        return;
+    }
+    // Expert's table is built only when asked for: a game with an Expert
+    // seat has it already, otherwise the first hint starts it.
+    if (!strategy_->IsExpertReady() && !expertAsked_) {
+        expertAsked_ = true;
+        strategy_->Prepare(true);
+    }
+    const QList<StrategyChoice> choices = strategy_->Choices(ComputerLevel::Expert);
+    if (choices.isEmpty()) {
+        clearHint();
+        return;
+    }
+    clsDatabase* sheet = game_->DataBase();
+    clsDices* dice = game_->Dices();
+    const int column = game_->Players()->CurrentPlayer() + 1;
+    QStringList lines;
+    lines << text("HintTitle", "Expert's choices (expected final score):");
+    for (qsizetype i = 0; i < choices.size() && i < 3; ++i) {
+        const StrategyChoice& c = choices[i];
+        QString what;
+        if (c.enter) {
+            QString label = sheet->CellText(c.line, 0);
+            if (label.endsWith(QLatin1Char(':')))
+                label.chop(1);
+            what = text("HintEnter", "Enter %1 (%2)").arg(label, sheet->CellText(c.line, column));
+        } else {
+            QStringList faces;
+            for (int j = 0; j <= dice->DiceCount(); ++j)
+                if (c.hold.value(j) && dice->DiceValue(j) > 0)
+                    faces << QString::number(dice->DiceValue(j));
+            what = faces.isEmpty() ? text("HintThrowAll", "Throw all dice again")
+                                   : text("HintHold", "Hold %1 and throw again").arg(faces.join(QLatin1Char(' ')));
+        }
+        // A choice the strategy gives no estimate for shows none.
+        lines << (c.expected > 0 ? QStringLiteral("%1. %2: %3").arg(i + 1).arg(what).arg(qRound(c.expected))
+                                 : QStringLiteral("%1. %2").arg(i + 1).arg(what));
+    }
+    if (!strategy_->IsExpertReady())
+        lines << text("HintPreparing", "(Expert is still getting ready: this is Medium's advice.)");
+    lblHint_->setText(lines.join(QLatin1Char('\n')));
+    const StrategyChoice& best = choices.first();
+    hintHold_.clear();
+    if (!best.enter)
+        for (int j = 0; j <= dice->DiceCount(); ++j)
+            hintHold_ << best.hold.value(j);
+    static_cast<HintOutline*>(hintDice_)->hold = hintHold_;
+    hintDice_->setVisible(!hintHold_.isEmpty());
+    hintDice_->update();
+    if (best.enter)
+        board_->setHighlightLine(best.line);
+    placeHint();
+    lblHint_->show();
+    lblHint_->raise();
+}
+
+QString frmMain::HintText() const
+{
+    return lblHint_->isHidden() ? QString() : lblHint_->text();
+}
+
+void frmMain::clearHint()
+{
+    if (!lblHint_)
+        return;
+    lblHint_->hide();
+    lblHint_->clear();
+    hintDice_->hide();
+    hintHold_.clear();
+}
+
+// Over the foot of the title picture, just above the dice it speaks of.
+void frmMain::placeHint()
+{
+    const int width = picNelvo_->width() - 8;
+    const int height = std::min(lblHint_->heightForWidth(width), picNelvo_->height() - 8);
+    lblHint_->setGeometry(picNelvo_->x() + 4, picNelvo_->y() + picNelvo_->height() - 4 - height, width, height);
+    hintDice_->setGeometry(dices_->geometry());
+    hintDice_->raise();
 }
 
 // The window takes the board's size: the picture, the dice and the button
@@ -568,6 +961,8 @@ void frmMain::onBoardResized()
     const int pictureLeft = board_->x() + board_->width() + Margin;
     picNelvo_->move(pictureLeft, picNelvo_->y());
     dices_->move(pictureLeft, dices_->y());
+    if (lblHint_)
+        placeHint();
     cmdThrow_->move(pictureLeft + picNelvo_->width() / 2 - cmdThrow_->width() / 2, cmdThrow_->y());
     const int width = pictureLeft + picNelvo_->width() + Margin;
     const int height = std::max(board_->y() + board_->height() + Margin, cmdThrow_->y() + cmdThrow_->height() + Margin);
@@ -612,6 +1007,18 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        cancelComputer();
+        clearHint();
+    }
     if (event->isAccepted() && !shuttingDown_)
         emit Closed();
+}
+
+// Shown again with a computer player's turn under way: it goes on.
+void frmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (IsComputerTurn() && !cpuTimer_->isActive() && !acting_)
+        scheduleComputer(computerDelay(TurnStart));
 }

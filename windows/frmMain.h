@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "game/clsGame.h"
+#include "strategy/clsStrategy.h"
 
 class clsTurn;
 class PluginLoader;
@@ -19,6 +20,7 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QPushButton;
+class QTimer;
 class usrBoard;
 class usrDices;
 
@@ -64,12 +66,39 @@ public:
     // entry; neither is offered in a network game, whose windows start and
     // run it. ChooseLanguage stores the pack as the "Language" setting and
     // applies it to the open windows.
+    // Undo with computer players goes back to the last entry a person made:
+    // the computer players' entries after it are taken back with it.
     void NewGameClicked();
     void UndoClicked();
     void ChooseLanguage(const QString& PackFile);
     void setRollSpeed(int Milliseconds);
     void HowToPlay();
     void About();
+
+    // Computer players. Their turns are played here, step by step on a
+    // timer, through the same turn actions as a person's clicks: each
+    // held die turns yellow on its own, the dice roll as usual, and a pause
+    // comes before the entry. A person's clicks, keys and undo do nothing
+    // meanwhile. The pause between the steps is a setting.
+    enum ComputerPause { PauseNone = 0, PauseShort = 1, PauseLong = 2 };
+    void setComputerPause(int Pause);
+    int computerPause() const { return cpuPause_; }
+    // True while the turn is a computer player's who is played here.
+    bool IsComputerTurn() const;
+    // Looks again whether a computer player has the turn (his level was
+    // given back after the roster changed, say) and lets him go on.
+    void ResumeComputer();
+    clsStrategy* Strategy() const { return strategy_; }
+
+    // What Expert would do now, best choices first with the final score each
+    // is expected to bring, shown over the foot of the title picture; the
+    // dice to hold are outlined and a category to enter framed. It never acts.
+    // Offered in a person's turn once he has thrown.
+    void HintClicked();
+    bool CanHint() const;
+    QString HintText() const;
+    // The dice the shown hint holds (one per die); empty when none is shown.
+    QList<bool> HintedDice() const { return hintHold_; }
 
     // The menu bar, the area below it that holds the board, picture, dice
     // and throw button at their designed positions, and the status line.
@@ -84,6 +113,8 @@ public:
     QStatusBar* StatusBar() const { return status_; }
     QString StatusText() const;
     QAction* UndoAction() const { return actUndo_; }
+    QAction* HintAction() const { return actHint_; }
+    QLabel* HintLabel() const { return lblHint_; }
     QAction* NewGameAction() const { return actNew_; }
     QMenu* LanguageMenu() const { return menuLanguage_; }
 
@@ -109,6 +140,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -121,6 +153,17 @@ private:
     void applyTexts();
     void updateCommands();
     void fillLanguageMenu();
+    void throwNow();
+    bool enterNow(int LineIndex, int CellIndex);
+    // The computer player's next step: computed when no plan is pending,
+    // else the plan's next action.
+    void computerStep();
+    void scheduleComputer(int Milliseconds);
+    void cancelComputer();
+    int computerDelay(int Step) const;
+    void clearHint();
+    void placeHint();
+    void noteNewGame();
 
     QPointer<clsGame> game_;
     QPointer<clsTurn> turn_;
@@ -137,6 +180,28 @@ private:
     QAction *actNew_ = nullptr, *actUndo_ = nullptr, *actHighScores_ = nullptr, *actQuit_ = nullptr,
             *actHowTo_ = nullptr, *actAbout_ = nullptr;
     QActionGroup* speeds_ = nullptr;
+    QMenu* menuCpuPause_ = nullptr;
+    QActionGroup* cpuPauses_ = nullptr;
+    QAction* actHint_ = nullptr;
+    QPointer<clsStrategy> strategy_;
+    QTimer* cpuTimer_ = nullptr;
+    // The computer player's plan for the dice as they lie: the dice to click
+    // one by one, then a throw or an entry of line.
+    struct Plan {
+        bool active = false;
+        QList<int> toggles;
+        bool enter = false;
+        int line = -1;
+    } plan_;
+    int cpuPause_ = PauseShort;
+    bool acting_ = false; // a computer step is running
+    // Who made each entry of this game (true: a person), for undo.
+    QList<bool> entryByPerson_;
+    quint64 gameSeen_ = 0;
+    bool expertAsked_ = false; // Prepare(true) has run for this game
+    QLabel* lblHint_ = nullptr;
+    QWidget* hintDice_ = nullptr;
+    QList<bool> hintHold_;
     QString folder_;
     QPointer<PluginLoader> plugins_;
     int pauseMs_ = 25;

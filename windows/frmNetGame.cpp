@@ -74,7 +74,7 @@ frmNetGame::frmNetGame(clsGame* Game, frmMain* Main, frmPlayers* StartDialog, fr
     // Left: the connection settings and the three start buttons.
     frameStart = new QGroupBox(QStringLiteral("S&tart:"), this);
     frameStart->setObjectName(QStringLiteral("frameStart"));
-    frameStart->setGeometry(8, 8, 265, 185);
+    frameStart->setGeometry(8, 8, 265, 217);
     txtName = box("txtName", frameStart, {124, 26, 129, 23});
     txtHostName = box("txtHostName", frameStart, {124, 54, 129, 23});
     txtPort = box("txtPort", frameStart, {124, 82, 129, 23});
@@ -89,7 +89,7 @@ frmNetGame::frmNetGame(clsGame* Game, frmMain* Main, frmPlayers* StartDialog, fr
     // Right: the participants, the players and their buttons.
     frameServer = new QGroupBox(QStringLiteral("&Server:"), this);
     frameServer->setObjectName(QStringLiteral("frameServer"));
-    frameServer->setGeometry(281, 8, 329, 185);
+    frameServer->setGeometry(281, 8, 329, 217);
     lstClients = new QListWidget(frameServer);
     lstClients->setObjectName(QStringLiteral("lstClients"));
     lstClients->setGeometry(12, 42, 149, 99);
@@ -104,6 +104,13 @@ frmNetGame::frmNetGame(clsGame* Game, frmMain* Main, frmPlayers* StartDialog, fr
     // The Delete key in the players list does what this button would.
     cmdRemovePlayer = button("cmdRemovePlayer", QStringLiteral("&Remove player"), frameServer, {168, 148, 149, 25});
     cmdRemovePlayer->hide();
+    cmbComputerLevel = new QComboBox(frameServer);
+    cmbComputerLevel->setObjectName(QStringLiteral("cmbComputerLevel"));
+    cmbComputerLevel->setGeometry(12, 182, 149, 21);
+    for (ComputerLevel level : {ComputerLevel::Easy, ComputerLevel::Medium, ComputerLevel::Expert})
+        cmbComputerLevel->addItem(frmPlayers::LevelText(level), int(level));
+    cmbComputerLevel->setCurrentIndex(1);
+    cmdAddComputer = button("cmdAddComputer", QStringLiteral("Add co&mputer player"), frameServer, {168, 180, 149, 25});
 
     connect(cmdListen, &QPushButton::clicked, this, &frmNetGame::ListenClicked);
     connect(cmdConnect, &QPushButton::clicked, this, &frmNetGame::ConnectClicked);
@@ -111,6 +118,7 @@ frmNetGame::frmNetGame(clsGame* Game, frmMain* Main, frmPlayers* StartDialog, fr
     connect(cmdAddPlayer, &QPushButton::clicked, this, &frmNetGame::AddPlayerClicked);
     connect(cmdRemovePlayer, &QPushButton::clicked, this, &frmNetGame::RemovePlayerClicked);
     connect(cmdKickPlayer, &QPushButton::clicked, this, &frmNetGame::KickPlayerClicked);
+    connect(cmdAddComputer, &QPushButton::clicked, this, &frmNetGame::AddComputerClicked);
 
     if (Game) {
         connect(Game, &clsGame::ClientListRecived, this, &frmNetGame::onClientList);
@@ -124,7 +132,7 @@ frmNetGame::frmNetGame(clsGame* Game, frmMain* Main, frmPlayers* StartDialog, fr
         connect(net, &clsNetGame::Disconnect, this, &frmNetGame::onDisconnect);
     }
 
-    setFixedSize(618, 201);
+    setFixedSize(618, 233);
     modFormText::ApplyLanguage(this);
 }
 
@@ -149,6 +157,8 @@ void frmNetGame::load()
     cmdListen->setEnabled(true);
     cmdKickPlayer->setEnabled(false);
     cmdAddPlayer->setEnabled(false);
+    cmdAddComputer->setEnabled(false);
+    computers_.clear();
     frameServer->setEnabled(false);
     for (QLineEdit* e : {txtName, txtHostName, txtPort})
         e->setEnabled(true);
@@ -216,6 +226,7 @@ void frmNetGame::setUp(bool host)
     frameServer->setEnabled(true);
     cmdKickPlayer->setEnabled(host);
     cmdAddPlayer->setEnabled(true);
+    cmdAddComputer->setEnabled(true);
     cmdRemovePlayer->setEnabled(true);
     for (QLineEdit* e : {txtName, txtHostName, txtPort})
         e->setEnabled(false);
@@ -305,7 +316,58 @@ void frmNetGame::AddPlayerClicked()
                                                   QStringLiteral("There is already a player with this name.")));
         return;
     }
+    computers_.remove(name.toLower());
     net->AddPlayer(name);
+}
+
+// Named "Computer" in the pack's language, numbered past the names the
+// game has already. The host may still refuse the name (another program
+// took it meanwhile); then no player comes and the level is never used.
+void frmNetGame::AddComputerClicked()
+{
+    clsNetGame* net = Net();
+    if (!net || !game_)
+        return;
+    const int level = cmbComputerLevel->currentData().toInt();
+    const QString base = modFormText::Text(QStringLiteral("ComputerName"), QStringLiteral("Computer"));
+    QString name = base;
+    for (int n = 2; game_->Players()->FindPlayer(name) >= 0 || name.contains(QLatin1Char(',')); ++n)
+        name = base + QLatin1Char(' ') + QString::number(n);
+    computers_.insert(name.toLower(), level);
+    net->AddPlayer(name);
+    applyLevels();
+}
+
+void frmNetGame::ApplyLevelTexts()
+{
+    for (int i = 0; i < cmbComputerLevel->count(); ++i)
+        cmbComputerLevel->setItemText(i, frmPlayers::LevelText(ComputerLevel(cmbComputerLevel->itemData(i).toInt())));
+    applyLevels();
+}
+
+// Only while this window's network game is set up: the roster is a local
+// game's otherwise, whose levels the start game dialog gave.
+void frmNetGame::applyLevels()
+{
+    clsNetGame* net = Net();
+    if (!net || !game_ || net->NetStatus() == 0)
+        return;
+    clsPlayers* players = game_->Players();
+    for (int i = 0; i < players->PlayerCount(); ++i) {
+        const QVariant index(i);
+        const bool ours = net->NetType() == 0 ? players->PlayerSource(index) == net->Name() : players->PlayerLocal(index);
+        players->setPlayerLevel(index, ours ? computers_.value(players->PlayerName(index).toLower(), 0) : 0);
+    }
+    for (int i = 0; i < lstPlayers->count() && i < players->PlayerCount(); ++i) {
+        const auto level = ComputerLevel(players->PlayerLevel(QVariant(i)));
+        lstPlayers->item(i)->setText(level == ComputerLevel::Person
+                                         ? players->PlayerName(QVariant(i))
+                                         : QStringLiteral("%1 (%2)").arg(players->PlayerName(QVariant(i)),
+                                                                         frmPlayers::LevelText(level)));
+    }
+    // A rebuilt roster may have been a computer player's turn.
+    if (main_)
+        main_->ResumeComputer();
 }
 
 void frmNetGame::RemovePlayerClicked()
@@ -393,6 +455,7 @@ void frmNetGame::onPlayerList()
     const clsPlayers* players = game_->Players();
     for (int i = 0; i < players->PlayerCount(); ++i)
         lstPlayers->addItem(players->PlayerName(QVariant(i)));
+    applyLevels();
 }
 
 // The game has started (or started anew) on this program.

@@ -5,6 +5,7 @@
 // and starts the game; a joining program adds and removes its own players.
 // Closing the window ends the network game.
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,6 +15,7 @@ class clsNetGame;
 class frmChat;
 class frmMain;
 class frmPlayers;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +44,11 @@ public:
     void ConnectClicked();
     void StartClicked();
     void AddPlayerClicked();
+    // A computer player of the level chosen beside the button. He is played
+    // by this program: his level stays here, the others know only his name.
+    void AddComputerClicked();
+    // The level choice and the list in the pack's language.
+    void ApplyLevelTexts();
     void RemovePlayerClicked();
     void KickPlayerClicked();
 
@@ -60,6 +67,8 @@ public:
     QPushButton* cmdKickPlayer;
     QPushButton* cmdAddPlayer;
     QPushButton* cmdRemovePlayer;
+    QPushButton* cmdAddComputer;
+    QComboBox* cmbComputerLevel;
     QGroupBox* frameStart;
     QLabel* lblName;
     QLineEdit* txtName;
@@ -90,6 +99,9 @@ private:
     void showError(const QString& Title, const QString& Text);
     void onClientList();
     void onPlayerList();
+    // Gives this program's computer players their levels again: a joining
+    // program's roster is rebuilt from every player list.
+    void applyLevels();
     void onConnected();
     void onStatusChanged();
     void onSocketError(int Number, const QString& Description);
@@ -105,4 +117,5 @@ private:
     bool shuttingDown_ = false;
     int socketErrors_ = 0; // counts the manager's socket errors, so a failed set-up is noticed
     QString lastReply_;    // the host's last Stat text: why it refused our name
+    QHash<QString, int> computers_; // the computer players added here: lower-case name to level
 };

@@ -73,6 +73,16 @@ frmPlayers::frmPlayers(frmMain* Main, QWidget* parent)
     cmdClear = button("cmdClear", QStringLiteral("&Clear players"), 160, 232);
     cmdStartNet = button("cmdStartNet", QStringLiteral("Start &net game"), 288, 232);
     cmdStart->setDefault(true);
+    // Computer players: the button adds one of the level chosen beside it.
+    cmdAddComputer = new QPushButton(QStringLiteral("Add co&mputer player"), this);
+    cmdAddComputer->setObjectName(QStringLiteral("cmdAddComputer"));
+    cmdAddComputer->setGeometry(32, 264, 249, 25);
+    cmbComputerLevel = new QComboBox(this);
+    cmbComputerLevel->setObjectName(QStringLiteral("cmbComputerLevel"));
+    cmbComputerLevel->setGeometry(288, 266, 121, 21);
+    for (ComputerLevel level : {ComputerLevel::Easy, ComputerLevel::Medium, ComputerLevel::Expert})
+        cmbComputerLevel->addItem(LevelText(level), int(level));
+    cmbComputerLevel->setCurrentIndex(1);
 
     connect(cmdEditType, &QPushButton::clicked, this, &frmPlayers::EditTypeClicked);
     connect(cmdAdd, &QPushButton::clicked, this, &frmPlayers::AddPlayerClicked);
@@ -80,8 +90,9 @@ frmPlayers::frmPlayers(frmMain* Main, QWidget* parent)
     connect(cmdAddType, &QPushButton::clicked, this, &frmPlayers::AddTypeClicked);
     connect(cmdClear, &QPushButton::clicked, this, &frmPlayers::ClearClicked);
     connect(cmdStartNet, &QPushButton::clicked, this, &frmPlayers::StartNetClicked);
+    connect(cmdAddComputer, &QPushButton::clicked, this, &frmPlayers::AddComputerClicked);
 
-    setFixedSize(441, 273);
+    setFixedSize(441, 305);
 
     // Created: the language section, then the throw saving choice.
     modFormText::ApplyLanguage(this);
@@ -154,24 +165,88 @@ void frmPlayers::AddPlayerClicked()
     }
 }
 
-// A name wider than the list is shown cut with an ellipsis and whole in its
-// tooltip; the item keeps the whole name for the game.
-void frmPlayers::addPlayerName(const QString& name)
+QString frmPlayers::LevelText(ComputerLevel Level)
 {
-    const int room = lstPlayers->contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent)
-                     - 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 8;
-    auto* item = new QListWidgetItem(lstPlayers->fontMetrics().elidedText(name, Qt::ElideRight, room), lstPlayers);
-    item->setData(Qt::UserRole, name);
-    if (item->text() != name)
-        item->setToolTip(name);
+    switch (Level) {
+    case ComputerLevel::Easy: return modFormText::Text(QStringLiteral("LevelEasy"), QStringLiteral("Easy"));
+    case ComputerLevel::Medium: return modFormText::Text(QStringLiteral("LevelMedium"), QStringLiteral("Medium"));
+    case ComputerLevel::Expert: return modFormText::Text(QStringLiteral("LevelExpert"), QStringLiteral("Expert"));
+    default: return QString();
+    }
 }
 
-void frmPlayers::setPlayerNames(const QStringList& Names)
+void frmPlayers::AddComputerClicked()
+{
+    const auto level = ComputerLevel(cmbComputerLevel->currentData().toInt());
+    if (level == ComputerLevel::Person)
+        return;
+    const QString base = modFormText::Text(QStringLiteral("ComputerName"), QStringLiteral("Computer"));
+    const QStringList taken = PlayerNames();
+    QString name = base;
+    for (int n = 2; taken.contains(name, Qt::CaseInsensitive); ++n)
+        name = base + QLatin1Char(' ') + QString::number(n);
+    addPlayerName(name, level);
+    lstPlayers->setCurrentRow(lstPlayers->count() - 1);
+}
+
+// The item keeps the whole name and the level for the game; it shows the
+// name, with a computer player's level beside it. A name wider than the list
+// is shown cut with an ellipsis (the level stays whole) and whole in the
+// tooltip.
+void frmPlayers::addPlayerName(const QString& name, ComputerLevel level)
+{
+    auto* item = new QListWidgetItem(lstPlayers);
+    item->setData(Qt::UserRole, name);
+    item->setData(Qt::UserRole + 1, int(level));
+    showItem(lstPlayers->count() - 1);
+}
+
+void frmPlayers::showItem(int row)
+{
+    QListWidgetItem* item = lstPlayers->item(row);
+    if (!item)
+        return;
+    const QString name = item->data(Qt::UserRole).toString();
+    const auto level = ComputerLevel(item->data(Qt::UserRole + 1).toInt());
+    const QString suffix = level == ComputerLevel::Person ? QString() : QStringLiteral(" (%1)").arg(LevelText(level));
+    const QFontMetrics metrics = lstPlayers->fontMetrics();
+    const int room = lstPlayers->contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                     - 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 8 - metrics.horizontalAdvance(suffix);
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
+    item->setText(shown + suffix);
+    item->setToolTip(shown != name ? name + suffix : QString());
+}
+
+void frmPlayers::ApplyLevelTexts()
+{
+    for (int i = 0; i < cmbComputerLevel->count(); ++i)
+        cmbComputerLevel->setItemText(i, LevelText(ComputerLevel(cmbComputerLevel->itemData(i).toInt())));
+    for (int row = 0; row < lstPlayers->count(); ++row)
+        showItem(row);
+}
+
+void frmPlayers::setPlayerNames(const QStringList& Names, const QStringList& Levels)
 {
     lstPlayers->clear();
-    for (const QString& name : Names)
-        if (!name.trimmed().isEmpty())
-            addPlayerName(name.trimmed());
+    for (qsizetype i = 0; i < Names.size(); ++i)
+        if (!Names[i].trimmed().isEmpty())
+            addPlayerName(Names[i].trimmed(), computerLevelFromName(Levels.value(i)));
+}
+
+QList<ComputerLevel> frmPlayers::PlayerLevels() const
+{
+    QList<ComputerLevel> levels;
+    for (int i = 0; i < lstPlayers->count(); ++i)
+        levels << ComputerLevel(lstPlayers->item(i)->data(Qt::UserRole + 1).toInt());
+    return levels;
+}
+
+QStringList frmPlayers::PlayerLevelNames() const
+{
+    QStringList names;
+    for (ComputerLevel level : PlayerLevels())
+        names << computerLevelName(level);
+    return names;
 }
 
 QStringList frmPlayers::PlayerNames() const
@@ -205,8 +280,10 @@ void frmPlayers::StartClicked()
     }
     clsPlayers* players = g->Players();
     players->ClearPlayers();
-    for (const QString& name : PlayerNames())
-        players->AddPlayer(name);
+    const QList<ComputerLevel> levels = PlayerLevels();
+    const QStringList names = PlayerNames();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        players->setPlayerLevel(QVariant(players->AddPlayer(names[i])), int(levels.value(i)));
 
     hide();
     main_->show();

@@ -4,9 +4,12 @@
 // list, to open the game type editor and to start a game. It is hidden while
 // a game is played; closing it ends the program.
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include "strategy/clsStrategy.h"
 
 class clsGame;
 class frmGameType;
@@ -31,6 +34,9 @@ public:
 
     // The button handlers; not invokable, so scripts cannot press them.
     void AddPlayerClicked();
+    // Adds a computer player of the level chosen beside the button, named
+    // "Computer" (numbered when the name is taken).
+    void AddComputerClicked();
     void ClearClicked();
     void StartClicked();
     void AddTypeClicked();
@@ -42,8 +48,19 @@ public:
 
     // The players in the list, whole names in list order.
     QStringList PlayerNames() const;
-    // Fills the list with Names in place of what it held.
-    void setPlayerNames(const QStringList& Names);
+    // Fills the list with Names in place of what it held. Levels, by index,
+    // names the computer players' levels ("easy", "medium", "expert");
+    // anything else, or no entry, is a person.
+    void setPlayerNames(const QStringList& Names, const QStringList& Levels = {});
+    // Each player's level in list order: Person for a person.
+    QList<ComputerLevel> PlayerLevels() const;
+    // The same as names, as setPlayerNames takes them ("" for a person).
+    QStringList PlayerLevelNames() const;
+    // The level texts in the list and the level choice in the pack's language.
+    void ApplyLevelTexts();
+
+    // A level in the pack's language ("Expert").
+    static QString LevelText(ComputerLevel Level);
 
     // While set, closing the dialog does not start the shutdown again.
     void setShuttingDown(bool value) { shuttingDown_ = value; }
@@ -57,6 +74,8 @@ public:
     QPushButton* cmdAddType;
     QPushButton* cmdClear;
     QPushButton* cmdStartNet;
+    QPushButton* cmdAddComputer;
+    QComboBox* cmbComputerLevel;
 
 signals:
     // The user closed the dialog: the program shuts down.
@@ -69,7 +88,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void addPlayerName(const QString& name);
+    void addPlayerName(const QString& name, ComputerLevel level = ComputerLevel::Person);
+    void showItem(int row);
     clsGame* game() const;
     QString gameTypePath() const;
     void openEditor(const QString& Reference);

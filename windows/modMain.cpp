@@ -96,12 +96,16 @@ void loadLanguage(clsLanguage* language, const QString& folder)
 // where the player left the windows. A place that is on no screen any more
 // is not taken, so a window never opens out of sight.
 const char* const LastPlayersKey = "LastPlayers";
+// Beside each name, the computer player's level ("" for a person); a
+// setting written before there were computer players has none.
+const char* const LastLevelsKey = "LastPlayerLevels";
 QString placeKey(const QWidget* w) { return QStringLiteral("Windows/") + w->objectName(); }
 
 void restoreSession(frmMain* main, frmPlayers* players)
 {
     const QSettings settings(QStringLiteral("Nelvo"), QStringLiteral("Nelvo"));
-    players->setPlayerNames(settings.value(QLatin1String(LastPlayersKey)).toStringList());
+    players->setPlayerNames(settings.value(QLatin1String(LastPlayersKey)).toStringList(),
+                            settings.value(QLatin1String(LastLevelsKey)).toStringList());
     for (QWidget* w : {static_cast<QWidget*>(main), static_cast<QWidget*>(players)}) {
         const QVariant place = settings.value(placeKey(w));
         if (place.isValid() && QGuiApplication::screenAt(place.toPoint()))
@@ -114,6 +118,7 @@ void saveSession(frmMain* main, frmPlayers* players)
     QSettings settings(QStringLiteral("Nelvo"), QStringLiteral("Nelvo"));
     if (players) {
         settings.setValue(QLatin1String(LastPlayersKey), players->PlayerNames());
+        settings.setValue(QLatin1String(LastLevelsKey), players->PlayerLevelNames());
         settings.setValue(placeKey(players), players->pos());
     }
     // A window never shown has no place of the player's choosing.

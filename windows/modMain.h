@@ -10,7 +10,8 @@
 // (QSettings("Nelvo", "Nelvo"), top-level key, which Qt keeps in [General]),
 // or else the first "*.lpk" file of the program's folder. The program never
 // writes that setting. Beside it the shutdown keeps the start dialog's
-// players ("LastPlayers") and the places of the main window and the start
+// players ("LastPlayers", with the computer players' levels beside them in
+// "LastPlayerLevels") and the places of the main window and the start
 // dialog ("Windows/<name>"), which the next start brings back.
 
 #include <QList>

@@ -266,6 +266,37 @@ TEST_F(Roster, CloneCopiesThePlayersButNotTheGameState)
     EXPECT_EQ(players.PlayerName(0), QStringLiteral("Red"));
 }
 
+// A computer player's level stays with his record: it moves with him, the
+// copy keeps it, and the network list line knows nothing of it.
+TEST_F(Roster, TheLevelStaysWithThePlayerAndNeverReachesTheNetworkList)
+{
+    EXPECT_EQ(players.PlayerLevel(2), 0); // a new player is a person
+    players.setPlayerSource(1, QStringLiteral("North"));
+    const QString owned = players.ToString(QStringLiteral("North"));
+    const QString others = players.ToString(QString());
+    players.setPlayerLevel(1, 3);
+    players.setPlayerLevel(QStringLiteral("BLUE"), 1);
+    players.setPlayerLevel(9, 2); // outside: nothing
+    EXPECT_EQ(players.PlayerLevel(1), 3);
+    EXPECT_EQ(players.PlayerLevel(2), 1);
+    EXPECT_EQ(players.PlayerLevel(9), 0);
+    EXPECT_EQ(players.ToString(QStringLiteral("North")), owned);
+    EXPECT_EQ(owned, QStringLiteral("Red,0,Green,-1,Blue,0,7,0"));
+    EXPECT_EQ(players.ToString(QString()), others);
+
+    std::unique_ptr<clsPlayers> copy(players.Clone());
+    EXPECT_EQ(copy->PlayerLevel(0), 0);
+    EXPECT_EQ(copy->PlayerLevel(1), 3);
+    EXPECT_EQ(copy->PlayerLevel(2), 1);
+    EXPECT_EQ(copy->ToString(QStringLiteral("North")), owned);
+
+    players.RemovePlayer(0);
+    EXPECT_EQ(players.PlayerLevel(0), 3);
+    EXPECT_EQ(players.PlayerLevel(1), 1);
+    players.setCurrentPlayer(1);
+    EXPECT_EQ(players.PlayerLevel(), 1);
+}
+
 TEST(clsPlayersScripting, MembersAreReachableByName)
 {
     clsPlayers players;

@@ -32,6 +32,8 @@ const char* const Keys[] = {
     "AcceptGameType",  "AddElement",    "EditElement",  "SaveGame",      "RegionNotNumber", "Locale", "CloseGame", "CloseEditor",
     "LanguageName",    "AuthorCredit",  "Sheet.Type",    "Sheet.Sum",    "Sheet.Bonus",   "Sheet.Total",
     "HighScoresTitle", "HighScoresName", "HighScoresTotal", "HighScoresGameType", "HighScoresDate", "HighScoresClose",
+    "ComputerName", "LevelEasy", "LevelMedium", "LevelExpert", "MenuHint", "MenuComputerPause", "PauseNone",
+    "PauseShort", "PauseLong", "HintTitle", "HintEnter", "HintHold", "HintThrowAll", "HintPreparing",
 };
 
 enum class Kind { Button, Label, Frame };
@@ -60,7 +62,8 @@ const std::vector<Window>& windows()
           {"cmdStart", Kind::Button, "&Start local game"},
           {"cmdAddType", Kind::Button, "&Add type"},
           {"cmdClear", Kind::Button, "&Clear players"},
-          {"cmdStartNet", Kind::Button, "Start &net game"}},
+          {"cmdStartNet", Kind::Button, "Start &net game"},
+          {"cmdAddComputer", Kind::Button, "Add co&mputer player"}},
          {}},
         {"frmGameType",
          "Edit game type",
@@ -91,7 +94,8 @@ const std::vector<Window>& windows()
           {"lblPort", Kind::Label, "&Port:"},
           {"cmdListen", Kind::Button, "&Listen"},
           {"cmdConnect", Kind::Button, "&Connect"},
-          {"cmdStart", Kind::Button, "&Start"}},
+          {"cmdStart", Kind::Button, "&Start"},
+          {"cmdAddComputer", Kind::Button, "Add co&mputer player"}},
          {}},
         {"frmChat", "Chat", {{"cmdSend", Kind::Button, "&Send"}}, {}},
         {"frmDebug", "Debug", {}, {}},

@@ -72,11 +72,12 @@ TEST_F(MainWindowMenu, TheMenusOfferTheCommandsWithTheirStandardKeys)
     for (QAction* a : main->MenuBar()->actions())
         menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&Game", "&Settings", "&Help"}));
-    EXPECT_EQ(items("&Game"), (QStringList{"&New game", "&Undo", "&High scores\tCtrl+H", "&Quit"}));
-    EXPECT_EQ(items("&Settings"), (QStringList{"&Language", "&Roll speed"}));
+    EXPECT_EQ(items("&Game"), (QStringList{"&New game", "&Undo", "H&int", "&High scores\tCtrl+H", "&Quit"}));
+    EXPECT_EQ(items("&Settings"), (QStringList{"&Language", "&Roll speed", "&Computer pause"}));
     EXPECT_EQ(items("&Help"), (QStringList{"&How to play", "&About Nelvo"}));
     EXPECT_EQ(item("&Game", "&New game")->shortcut(), QKeySequence(QKeySequence::New));
     EXPECT_EQ(item("&Game", "&Undo")->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_EQ(item("&Game", "H&int")->shortcut(), QKeySequence(Qt::Key_H));
     EXPECT_EQ(item("&Game", "&Quit")->shortcut(), QKeySequence(QKeySequence::Quit));
     EXPECT_EQ(item("&Help", "&How to play")->shortcut(), QKeySequence(QKeySequence::HelpContents));
     // Ctrl+H is the high-score plug-in's own; without it the item is off.
@@ -277,10 +278,12 @@ TEST_F(MainWindowMenu, TheAboutMessageIsWhollyInThePacksLanguage)
     EXPECT_EQ(sink.messages[1].text, "Ein Spiel von den Nelvo-Entwicklern");
 }
 
-TEST_F(MainWindowMenu, TheRollSpeedIsStored)
+TEST_F(MainWindowMenu, TheRollSpeedAndTheComputerPauseAreStored)
 {
     main->setRollSpeed(0);
     EXPECT_EQ(QSettings("Nelvo", "Nelvo").value("RollSpeed").toInt(), 0);
+    main->setComputerPause(frmMain::PauseLong);
+    EXPECT_EQ(QSettings("Nelvo", "Nelvo").value("ComputerPause").toInt(), 2);
     frmMain second;
     QStringList checked;
     for (QAction* top : second.MenuBar()->actions())
@@ -288,8 +291,9 @@ TEST_F(MainWindowMenu, TheRollSpeedIsStored)
             if (a->menu())
                 for (QAction* b : a->menu()->actions())
                     if (b->isChecked())
-                        checked << b->text();
-    EXPECT_EQ(checked, QStringList{"&Without animation"});
+                        checked << a->text() + ": " + b->text();
+    EXPECT_EQ(checked, (QStringList{"&Roll speed: &Without animation", "&Computer pause: &Long"}));
+    EXPECT_EQ(second.computerPause(), frmMain::PauseLong);
 }
 
 } // namespace

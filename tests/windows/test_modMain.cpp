@@ -166,13 +166,15 @@ TEST_F(StartUp, QtsOwnButtonsFollowThePacksLocale)
     EXPECT_EQ(cancelOfABox(), "Cancel");
 }
 
-// The next start brings back the players of the start dialog and where the
-// windows were; a place on no screen is not taken.
+// The next start brings back the players of the start dialog, the computer
+// players with their levels, and where the windows were; a place on no
+// screen is not taken.
 TEST_F(StartUp, ThePlayersAndTheWindowPlacesComeBackAtTheNextStart)
 {
     start();
     EXPECT_TRUE(modMain::StartDialog()->PlayerNames().isEmpty());
-    modMain::StartDialog()->setPlayerNames({"Ann", "Bob", "Alexandra Konstantinopoulou-Papadimitriou of the Seven Islands"});
+    modMain::StartDialog()->setPlayerNames({"Ann", "Bob", "Alexandra Konstantinopoulou-Papadimitriou of the Seven Islands"},
+                                           {"", "expert"});
     modMain::StartDialog()->move(123, 77);
     modMain::MainWindow()->show();
     modMain::MainWindow()->move(300, 90);
@@ -183,6 +185,8 @@ TEST_F(StartUp, ThePlayersAndTheWindowPlacesComeBackAtTheNextStart)
     start();
     EXPECT_EQ(modMain::StartDialog()->PlayerNames(),
               QStringList({"Ann", "Bob", "Alexandra Konstantinopoulou-Papadimitriou of the Seven Islands"}));
+    // Bob is a computer player still, of his level.
+    EXPECT_EQ(modMain::StartDialog()->PlayerLevelNames(), QStringList({"", "expert", ""}));
     EXPECT_EQ(modMain::StartDialog()->pos(), startDialog);
     EXPECT_EQ(modMain::MainWindow()->pos(), mainWindow);
     modMain::QuitGame();

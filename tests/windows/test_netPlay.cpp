@@ -6,6 +6,7 @@
 // Every wait is bounded, so a program that hangs fails the test.
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include "NetScene.h"
@@ -421,6 +422,77 @@ TEST_F(NetPlay, RestartStartsANewGameEverywhere)
     ASSERT_TRUE(turnShown(t, 1));
     EXPECT_EQ(t.programs[1]->main->ThrowButton()->text(), "Throw (3)");
     EXPECT_TRUE(t.everyone([&](NetProgram& p) { return p.sink.of(Icon::Error).empty(); }));
+}
+
+// Computer players in a network game: each is played by the program that
+// added it, whose main window takes his turns; his level stays there, and
+// the player lists the programs exchange are what they always were.
+struct NetComputers : NetPlay {
+    QTemporaryDir config; // the computer pause is stored: in a folder of the test's own
+    NetComputers()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    }
+    ~NetComputers() override { QSettings(QStringLiteral("Nelvo"), QStringLiteral("Nelvo")).clear(); }
+    static void addComputer(NetProgram& p, ComputerLevel Level)
+    {
+        p.win().cmbComputerLevel->setCurrentIndex(p.win().cmbComputerLevel->findData(int(Level)));
+        QTest::mouseClick(p.win().cmdAddComputer, Qt::LeftButton);
+    }
+};
+
+TEST_F(NetComputers, EachIsPlayedByTheProgramThatAddedIt)
+{
+    Table t(2, pack.file);
+    NetProgram& anna = *t.programs[1];
+    QStringList listsAtAnna;
+    QObject::connect(&anna.net(), &clsNetGame::DataRecived, [&](int, const QString& Line) {
+        if (Line.startsWith(QLatin1String("PLAYERLIST")))
+            listsAtAnna << Line;
+    });
+    addComputer(anna, ComputerLevel::Expert);
+    ASSERT_TRUE(waitFor([&] { return t.everyone([](NetProgram& p) { return p.playerList().size() == 3; }); }));
+    addComputer(t.host(), ComputerLevel::Easy);
+    ASSERT_TRUE(waitFor([&] { return t.everyone([](NetProgram& p) { return p.playerList().size() == 4; }); }));
+    ASSERT_TRUE(waitFor([&] { return anna.game.Players()->PlayerCount() == 4; }));
+
+    // Each program shows the level of its own computer player only.
+    EXPECT_EQ(t.host().playerList(), (QStringList{"Hal", "Ann", "Computer", "Computer 2 (Easy)"}));
+    EXPECT_EQ(anna.playerList(), (QStringList{"Hal", "Ann", "Computer (Expert)", "Computer 2"}));
+    const clsPlayers& atHost = *t.host().game.Players();
+    const clsPlayers& atAnna = *anna.game.Players();
+    EXPECT_EQ(atHost.PlayerLevel(2), 0);
+    EXPECT_EQ(atHost.PlayerLevel(3), int(ComputerLevel::Easy));
+    EXPECT_EQ(atAnna.PlayerLevel(2), int(ComputerLevel::Expert));
+    EXPECT_EQ(atAnna.PlayerLevel(3), 0);
+    // The list line is the plain one: names and whose they are.
+    ASSERT_FALSE(listsAtAnna.isEmpty());
+    EXPECT_TRUE(listsAtAnna.last().contains("Hal,0,Ann,-1,Computer,-1,Computer 2,0")) << listsAtAnna.last().toStdString();
+
+    for (NetProgram* p : t.all())
+        p->main->setComputerPause(frmMain::PauseNone);
+    t.start();
+    int turns = 0;
+    while (!t.host().game.isOver() && turns++ < 40) {
+        const int player = atHost.CurrentPlayer();
+        if (player <= 1) {
+            ASSERT_TRUE(turnShown(t, player)) << "turn " << turns;
+            NetProgram* a = t.actor();
+            ASSERT_EQ(a, t.programs[player].get());
+            const int open = a->main->Turn()->OpenCategories().value(0, -1);
+            ASSERT_GT(open, 0);
+            ASSERT_TRUE(playTurn(t, {{{3, 3, 4, 5, 6}}}, sheet(*a).CellText(open, 0)));
+        }
+        // The computers' turns: played at Anna's program and at the host's.
+        ASSERT_TRUE(waitFor([&] { return t.host().game.isOver() || atHost.CurrentPlayer() == (player <= 1 ? player + 1 : (player + 1) % 4); }, 10000))
+            << "turn " << turns << " of player " << player;
+    }
+    ASSERT_TRUE(t.host().game.isOver());
+    EXPECT_TRUE(waitFor([&] { return entries(anna) == entries(t.host()); }));
+    EXPECT_FALSE(entries(t.host()).contains(QString())) << "every player filled his column";
+    EXPECT_EQ(t.host().sink.of(Icon::Information).size(), 1u);
+    EXPECT_TRUE(t.everyone([](NetProgram& p) { return p.sink.of(Icon::Error).empty(); }));
 }
 
 // Every shipped pack on the network windows: a host and a joining program
