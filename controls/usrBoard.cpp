@@ -273,7 +273,9 @@ QString usrBoard::fittedText(const QString& text, int w)
 
 bool usrBoard::event(QEvent* event)
 {
-    if (elideText_ && event->type() == QEvent::ToolTip) {
+    // The type first: the own sheet is made in the initialiser list, and its
+    // ChildAdded event arrives before the flags below are set.
+    if (event->type() == QEvent::ToolTip && elideText_) {
         auto* help = static_cast<QHelpEvent*>(event);
         int line = 0, cell = 0;
         const clsDatabase::CellRecord* c = findCell(help->pos(), line, cell) ? lines_->cell(line, cell) : nullptr;
