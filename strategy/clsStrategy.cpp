@@ -1,10 +1,118 @@
 #include "strategy/clsStrategy.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <thread>
+
 #include "game/clsGame.h"
 #include "game/clsTurn.h"
+#include "strategy/DiceSpace.h"
+#include "strategy/ExpertTable.h"
+#include "strategy/GameNumbers.h"
 
-// A first version: every level plays as the simulator's plain player (hold
-// the most frequent face, enter the highest preview).
+namespace {
+
+// Bonus thresholds above this are beyond what the strategies weigh: such a
+// game type is played by Easy.
+constexpr int MaxCap = 500;
+// Saved throws beyond this many in one turn change nothing worth computing.
+constexpr int MaxThrowsWeighed = 16;
+
+// The bonus threshold as the sheet reads it: an empty result is 0, a
+// Boolean -1 or 0, a number itself, a text when it reads as a number;
+// anything else gives no bonus.
+std::optional<double> thresholdOf(const QVariant& v)
+{
+    if (!v.isValid())
+        return 0.0;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1.0 : 0.0;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::UChar: case QMetaType::Char:
+    case QMetaType::SChar: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Double: case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
+        if (ok)
+            return d;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The bonus as the total counts it: the result written as text into the
+// bonus cell, then read back as the number the text begins with.
+double bonusOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return 0; // "True" and "False" begin with no number
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+    case QMetaType::UInt: case QMetaType::ULongLong:
+        return clsDatabase::NumericValue(QString::number(v.toDouble(), 'g', 15));
+    default:
+        return clsDatabase::NumericValue(v.toString());
+    }
+}
+
+QString categoryOf(const QString& label)
+{
+    return label.left(label.size() - 1);
+}
+
+} // namespace
+
+struct clsStrategy::Numbers {
+    GameNumbers g;
+    MediumGuide guide;
+    explicit Numbers(GameNumbers numbers) : g(std::move(numbers)), guide(g) {}
+};
+
+struct clsStrategy::Build {
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::shared_ptr<ExpertTable> table = std::make_shared<ExpertTable>();
+    std::shared_ptr<const Numbers> numbers;
+    bool ok = false; // set by the worker before done
+    ~Build()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+// The current player as the strategies see him.
+struct clsStrategy::Position {
+    int column = 0;
+    QList<int> lines;        // per category, its sheet line
+    uint32_t filled = 0;     // bit c: category c entered
+    int upper = 0;           // the upper state
+    double entered = 0;      // the points entered so far
+    int throwsLeft = 0;
+    bool thrown = false;     // the dice lie as thrown this turn
+    int throwIndex = -1;
+    QList<int> faces;        // per die
+};
 
 ComputerLevel computerLevelFromName(const QString& name)
 {
@@ -28,15 +136,243 @@ QString computerLevelName(ComputerLevel level)
     }
 }
 
-clsStrategy::clsStrategy(clsGame& Game, QObject* parent) : QObject(parent), game_(Game) {}
+clsStrategy::clsStrategy(clsGame& Game, QObject* parent) : QObject(parent), game_(Game)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty())
+        cacheFolder_ = cache + QStringLiteral("/strategy");
+}
 
-clsStrategy::~clsStrategy() = default;
+clsStrategy::~clsStrategy() = default; // a running build is stopped and joined
 
-void clsStrategy::Prepare(bool) {}
+// The key of the game type: its file's bytes, or its entries when it was
+// not read from a file; with the throws of a turn, which the table assumes.
+static QString typeKey(clsGame& game)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    clsType* type = game.Types();
+    QFile file(type->FileName());
+    if (!type->FileName().isEmpty() && file.open(QIODevice::ReadOnly)) {
+        hash.addData(file.readAll());
+    } else {
+        for (const GameRecord& r : type->records()) {
+            hash.addData(QByteArray::number(r.region) + '\n');
+            hash.addData(r.name.toUtf8() + '\n');
+            hash.addData(r.code.toUtf8() + '\0');
+        }
+    }
+    const int throws = game.Dices() ? game.Dices()->DiceStartValue() : 3;
+    return QString::fromLatin1(hash.result().toHex().left(32)) + QStringLiteral("-t%1").arg(throws);
+}
 
-bool clsStrategy::IsExpertReady() const { return false; }
+bool clsStrategy::readNumbers()
+{
+    numbers_.reset();
+    clsType* type = game_.Types();
+    clsScript* script = game_.Script();
+    if (!type || !script)
+        return false;
+    const dicespace::Space& s = dicespace::space();
+    GameNumbers g;
+    g.throwsPerTurn = game_.Dices() ? game_.Dices()->DiceStartValue() : 3;
+    if (g.throwsPerTurn < 1)
+        return false;
+    // The sheet's order: the upper categories, then the lower ones.
+    for (int region = 0; region <= 1; ++region)
+        for (int i = 0; i < type->GameCount(); ++i)
+            if (type->GameRegion(QVariant(i)) == region) {
+                const QString name = type->GameName(QVariant(i));
+                if (name.isEmpty() || clsDatabase::IsSumOrBonus(name + QLatin1Char(':')))
+                    return false;
+                g.names << name;
+                g.upper.push_back(region == 0);
+            }
+    if (g.names.isEmpty())
+        return false;
+    g.value.resize(g.names.size());
+    int maxUpper = 0;
+    bool negativeUpper = false;
+    for (int c = 0; c < g.categories(); ++c) {
+        int best = 0;
+        for (int t = 0; t < dicespace::Throws; ++t) {
+            const int v = type->CalulateValue(QVariant(g.names[c]), s.throwCounts(t));
+            if (script->lastError().number != 0)
+                return false;
+            g.value[c][t] = v;
+            best = std::max(best, v);
+            negativeUpper = negativeUpper || (g.upper[c] && v < 0);
+        }
+        if (g.upper[c])
+            maxUpper += best;
+    }
 
-QList<StrategyChoice> clsStrategy::Choices(ComputerLevel) const
+    const QVariant empty(QStringLiteral(""));
+    const std::optional<double> threshold = thresholdOf(game_.DatabaseExecute(QStringLiteral("BonusCondition"), empty));
+    const double bonus = bonusOf(game_.DatabaseExecute(QStringLiteral("BonusValue"), empty));
+    if (!threshold || std::isnan(*threshold) || double(maxUpper) < *threshold) {
+        g.cap = 0; // never won
+        g.bonus = 0;
+    } else if (*threshold <= 0) {
+        if (negativeUpper)
+            return false;
+        g.cap = 0; // always won
+        g.bonus = bonus;
+    } else {
+        if (negativeUpper || *threshold > MaxCap)
+            return false;
+        g.cap = int(std::ceil(*threshold));
+        g.bonus = bonus;
+    }
+    numbers_ = std::make_shared<const Numbers>(std::move(g));
+    return true;
+}
+
+void clsStrategy::Prepare(bool expert)
+{
+    const QString key = typeKey(game_);
+    if (key != key_) {
+        key_ = key;
+        build_.reset();
+        expert_.reset();
+        expertReady_ = false;
+        announced_ = false;
+        readNumbers();
+    }
+    if (!expert || !numbers_ || expertReady_ || build_ || !ExpertTable::fits(numbers_->g))
+        return;
+    const QString file = CacheFile();
+    if (!file.isEmpty()) {
+        auto table = std::make_shared<ExpertTable>();
+        if (table->load(file, numbers_->g)) {
+            expert_ = table;
+            expertReady_ = true;
+            announce();
+            return;
+        }
+    }
+    auto b = std::make_shared<Build>();
+    b->numbers = numbers_;
+    const int threads = buildThreads_;
+    QPointer<clsStrategy> self(this);
+    Build* raw = b.get();
+    b->worker = std::thread([raw, file, threads, self] {
+        raw->ok = raw->table->build(raw->numbers->g, threads, &raw->stop);
+        if (raw->ok && !file.isEmpty())
+            raw->table->save(file, raw->numbers->g.digest());
+        raw->done = true;
+        // The Build outlives this call: the strategy joins it before it goes.
+        QMetaObject::invokeMethod(self.data(), [self] {
+            if (self) {
+                self->adoptBuild();
+                self->announce();
+            }
+        }, Qt::QueuedConnection);
+    });
+    build_ = b;
+}
+
+void clsStrategy::adoptBuild() const
+{
+    if (expertReady_ || !build_ || !build_->done || build_->numbers != numbers_)
+        return;
+    if (build_->ok) {
+        expert_ = build_->table;
+        expertReady_ = true;
+    }
+}
+
+void clsStrategy::announce()
+{
+    if (expertReady_ && !announced_) {
+        announced_ = true;
+        emit ExpertReady();
+    }
+}
+
+bool clsStrategy::WaitForExpert()
+{
+    if (build_ && build_->worker.joinable())
+        build_->worker.join();
+    adoptBuild();
+    announce();
+    return expertReady_;
+}
+
+bool clsStrategy::IsExpertReady() const
+{
+    adoptBuild();
+    return expertReady_;
+}
+
+double clsStrategy::ExpertStartValue() const
+{
+    adoptBuild();
+    return expertReady_ && expert_ ? expert_->start() : std::numeric_limits<double>::quiet_NaN();
+}
+
+QString clsStrategy::CacheFile() const
+{
+    if (cacheFolder_.isEmpty() || key_.isEmpty())
+        return QString();
+    return cacheFolder_ + QLatin1Char('/') + key_ + QStringLiteral(".table");
+}
+
+bool clsStrategy::IsSupported() const
+{
+    Position p;
+    return position(p);
+}
+
+// Reads the current player's column; false when the strategies cannot play
+// it (then Easy does).
+bool clsStrategy::position(Position& p) const
+{
+    clsDices* dice = game_.Dices();
+    clsDatabase* sheet = game_.DataBase();
+    clsPlayers* players = game_.Players();
+    if (!numbers_ || !dice || !sheet || !players || dice->DiceCount() != dicespace::Dice - 1)
+        return false;
+    if (!players->IsPlayer(players->CurrentPlayer()))
+        return false;
+    const GameNumbers& g = numbers_->g;
+    p.column = players->CurrentPlayer() + 1;
+    const QString entry = QString::number(clsTurn::EntryColor);
+    int c = 0, upperSum = 0;
+    for (int i = 1; i < sheet->LineCount(); ++i) {
+        const QString label = sheet->CellText(i, 0);
+        if (sheet->LineType(i) != 0 || label.isEmpty() || clsDatabase::IsSumOrBonus(label))
+            continue;
+        if (c >= g.categories() || categoryOf(label).compare(g.names[c], Qt::CaseInsensitive) != 0 ||
+            !sheet->IsCell(i, p.column))
+            return false;
+        p.lines << i;
+        const QString text = sheet->CellText(i, p.column);
+        if (!text.isEmpty() && sheet->CellForeColor(i, p.column) == entry) {
+            p.filled |= 1u << c;
+            const double v = clsDatabase::NumericValue(text);
+            p.entered += v;
+            if (g.upper[c])
+                upperSum += int(std::lround(v));
+        }
+        ++c;
+    }
+    if (c != g.categories())
+        return false;
+    p.upper = g.cap == 0 ? 0 : std::clamp(upperSum, 0, g.cap);
+    p.throwsLeft = std::max(0, players->PlayerThrows());
+    p.thrown = !players->JustChanged();
+    for (int j = 0; j <= dice->DiceCount(); ++j) {
+        const int f = dice->DiceValue(j);
+        p.faces << f;
+        p.thrown = p.thrown && f >= 1 && f <= 6;
+    }
+    if (p.thrown)
+        p.throwIndex = dicespace::space().throwIndex(dice->Counts());
+    p.thrown = p.thrown && p.throwIndex >= 0;
+    return true;
+}
+
+QList<StrategyChoice> clsStrategy::easyChoices() const
 {
     QList<StrategyChoice> out;
     clsDices* dice = game_.Dices();
@@ -63,27 +399,143 @@ QList<StrategyChoice> clsStrategy::Choices(ComputerLevel) const
             hold.hold.append(dice->DiceValue(j) == face);
         out.append(hold);
     }
-    int best = -1, bestValue = 0;
+    // The entries by their value, the first line first on ties.
+    QList<StrategyChoice> entries;
+    double entered = 0;
     const QString preview = QString::number(clsTurn::PreviewColor);
-    for (int i = 0; i < sheet->LineCount(); ++i) {
-        if (sheet->LineType(i) != 0 || sheet->CellForeColor(i, c) != preview)
+    const QString entry = QString::number(clsTurn::EntryColor);
+    for (int i = 1; i < sheet->LineCount(); ++i) {
+        if (sheet->LineType(i) != 0)
             continue;
-        const int value = sheet->CellText(i, c).toInt();
-        if (best < 0 || value > bestValue) {
-            best = i;
-            bestValue = value;
+        const QString label = sheet->CellText(i, 0);
+        if (clsDatabase::IsSumOrBonus(label))
+            continue;
+        if (sheet->CellForeColor(i, c) == entry)
+            entered += clsDatabase::NumericValue(sheet->CellText(i, c));
+        if (sheet->CellForeColor(i, c) != preview)
+            continue;
+        StrategyChoice e;
+        e.enter = true;
+        e.line = i;
+        e.expected = sheet->CellText(i, c).toInt();
+        entries.append(e);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const StrategyChoice& a, const StrategyChoice& b) { return a.expected > b.expected; });
+    for (StrategyChoice& e : entries)
+        e.expected += entered;
+    if (!out.isEmpty() && !entries.isEmpty())
+        out.first().expected = entries.first().expected;
+    // The plain player enters only after its last throw.
+    if (throws > 0)
+        out.append(entries);
+    else
+        out = entries;
+    return out;
+}
+
+QList<StrategyChoice> clsStrategy::Choices(ComputerLevel level) const
+{
+    Position p;
+    if (level == ComputerLevel::Person)
+        return {};
+    if (level == ComputerLevel::Easy || !position(p))
+        return easyChoices();
+    adoptBuild();
+    const GameNumbers& g = numbers_->g;
+    const MediumGuide& guide = numbers_->guide;
+    const bool expert = level == ComputerLevel::Expert && expertReady_ && expert_;
+    const dicespace::Space& s = dicespace::space();
+    const int n = g.categories();
+    const uint32_t all = (1u << n) - 1;
+    if (p.filled == all)
+        return {};
+
+    // Medium's estimate of the rest of the game, the same for every choice:
+    // the categories left after this turn, each at its mean when aimed at.
+    double rest = 0;
+    int open = 0;
+    for (int c = 0; c < n; ++c)
+        if (!(p.filled & (1u << c))) {
+            rest += guide.aimed(c);
+            ++open;
+        }
+    rest = open > 0 ? rest * (open - 1) / open : 0;
+    // The value of entering category c with throw t.
+    auto entryValue = [&](int c, int t) -> double {
+        const int v = g.value[c][t];
+        const int u = g.nextUpper(c, p.upper, v);
+        if (expert)
+            return p.entered + v + expert_->value(p.filled | (1u << c), u);
+        // Medium: this entry, and the bonus's share of the way it goes toward the threshold.
+        const double progress = (g.cap > 0 && g.upper[c]) ? g.bonus * double(u - p.upper) / g.cap : 0.0;
+        return p.entered + v + progress + rest;
+    };
+    std::array<float, dicespace::Throws> terminal{};
+    std::array<int, dicespace::Throws> bestOf{};
+    for (int t = 0; t < dicespace::Throws; ++t) {
+        double best = -std::numeric_limits<double>::infinity();
+        for (int c = 0; c < n; ++c)
+            if (!(p.filled & (1u << c))) {
+                const double x = entryValue(c, t);
+                if (x > best) {
+                    best = x;
+                    bestOf[t] = c;
+                }
+            }
+        terminal[t] = float(best);
+    }
+    const int throws = std::min(p.throwsLeft, MaxThrowsWeighed);
+    dicespace::Turn turn(s);
+    if (throws > 0)
+        turn.evaluate(terminal.data(), throws);
+
+    QList<StrategyChoice> out;
+    const int dice = int(p.faces.size());
+    if (!p.thrown) {
+        if (throws == 0)
+            return out;
+        StrategyChoice hold;
+        for (int j = 0; j < dice; ++j)
+            hold.hold.append(false);
+        hold.expected = turn.startValue(throws);
+        out.append(hold);
+        return out;
+    }
+    for (int c = 0; c < n; ++c)
+        if (!(p.filled & (1u << c))) {
+            StrategyChoice e;
+            e.enter = true;
+            e.line = p.lines[c];
+            e.expected = entryValue(c, p.throwIndex);
+            out.append(e);
+        }
+    if (throws > 0) {
+        // Every distinct set the dice can keep, but all five.
+        QList<int> seen;
+        for (int subset = 0; subset < (1 << dice) - 1; ++subset) {
+            dicespace::Counts k{};
+            for (int j = 0; j < dice; ++j)
+                if (subset & (1 << j))
+                    ++k[p.faces[j]];
+            const int keep = s.keepIndex(k);
+            if (keep < 0 || seen.contains(keep))
+                continue;
+            seen << keep;
+            StrategyChoice hold;
+            dicespace::Counts left = k;
+            for (int j = 0; j < dice; ++j) {
+                const bool held = left[p.faces[j]] > 0;
+                if (held)
+                    --left[p.faces[j]];
+                hold.hold.append(held);
+            }
+            hold.expected = turn.keepValue(throws, keep);
+            out.append(hold);
         }
     }
-    if (best >= 0) {
-        StrategyChoice enter;
-        enter.enter = true;
-        enter.line = best;
-        enter.expected = bestValue;
-        // The plain player enters only after its last throw.
-        if (throws > 0)
-            out.append(enter);
-        else
-            out.prepend(enter);
-    }
+    // Best first; an entry before a hold of equal value saves the throw.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const StrategyChoice& a, const StrategyChoice& b) { return a.expected > b.expected; });
     return out;
 }

@@ -1,0 +1,187 @@
+#include "strategy/DiceSpace.h"
+
+#include <algorithm>
+
+namespace dicespace {
+
+namespace {
+
+int packed(const Counts& c)
+{
+    int p = 0;
+    for (int f = 1; f <= 6; ++f)
+        p = p * 6 + c[f];
+    return p;
+}
+
+std::vector<int>& lookup()
+{
+    static std::vector<int> table(6 * 6 * 6 * 6 * 6 * 6, -1);
+    return table;
+}
+
+double factorial(int n)
+{
+    double r = 1;
+    for (int i = 2; i <= n; ++i)
+        r *= i;
+    return r;
+}
+
+// The chance of these counts from throwing their dice.
+double chanceOf(const Counts& c, int dice)
+{
+    double r = factorial(dice);
+    for (int f = 1; f <= 6; ++f)
+        r /= factorial(c[f]);
+    for (int i = 0; i < dice; ++i)
+        r /= 6;
+    return r;
+}
+
+Space build()
+{
+    Space s;
+    Counts c{};
+    // Every multiset of 0 to 5 dice, by its number of dice.
+    for (int n = 0; n <= Dice; ++n) {
+        for (c[1] = 0; c[1] <= n; ++c[1])
+            for (c[2] = 0; c[1] + c[2] <= n; ++c[2])
+                for (c[3] = 0; c[1] + c[2] + c[3] <= n; ++c[3])
+                    for (c[4] = 0; c[1] + c[2] + c[3] + c[4] <= n; ++c[4])
+                        for (c[5] = 0; c[1] + c[2] + c[3] + c[4] + c[5] <= n; ++c[5]) {
+                            c[6] = uint8_t(n - c[1] - c[2] - c[3] - c[4] - c[5]);
+                            lookup()[packed(c)] = int(s.keep.size());
+                            s.byDice[n].push_back(int(s.keep.size()));
+                            s.keep.push_back(c);
+                            s.keepDice.push_back(n);
+                        }
+        c[6] = 0;
+    }
+    s.plus.assign(s.keep.size(), {});
+    s.minus.assign(s.keep.size(), {});
+    s.keepThrow.assign(s.keep.size(), -1);
+    for (int k = 0; k < int(s.keep.size()); ++k) {
+        for (int f = 0; f <= 6; ++f) {
+            s.plus[k][f] = -1;
+            s.minus[k][f] = -1;
+        }
+        for (int f = 1; f <= 6; ++f) {
+            Counts d = s.keep[k];
+            if (s.keepDice[k] < Dice) {
+                ++d[f];
+                s.plus[k][f] = int16_t(lookup()[packed(d)]);
+                --d[f];
+            }
+            if (d[f] > 0) {
+                --d[f];
+                s.minus[k][f] = int16_t(lookup()[packed(d)]);
+            }
+        }
+        if (s.keepDice[k] == Dice) {
+            s.keepThrow[k] = int(s.throwKeep.size());
+            s.throwKeep.push_back(k);
+            s.throwChance.push_back(chanceOf(s.keep[k], Dice));
+        }
+    }
+    s.outcomes.resize(s.keep.size());
+    for (int k = 0; k < int(s.keep.size()); ++k) {
+        const int free = Dice - s.keepDice[k];
+        for (int r : s.byDice[free]) {
+            Counts d = s.keep[k];
+            for (int f = 1; f <= 6; ++f)
+                d[f] = uint8_t(d[f] + s.keep[r][f]);
+            s.outcomes[k].push_back({int16_t(s.keepThrow[lookup()[packed(d)]]), float(chanceOf(s.keep[r], free))});
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+int Space::keepIndex(const Counts& c) const
+{
+    int n = 0;
+    for (int f = 1; f <= 6; ++f)
+        n += c[f];
+    return n <= Dice ? lookup()[packed(c)] : -1;
+}
+
+int Space::throwIndex(const DiceCounts& d) const
+{
+    Counts c{};
+    int n = 0;
+    for (int f = 1; f <= 6; ++f) {
+        if (d[f] < 0 || d[f] > Dice)
+            return -1;
+        c[f] = uint8_t(d[f]);
+        n += d[f];
+    }
+    if (n != Dice)
+        return -1;
+    return keepThrow[lookup()[packed(c)]];
+}
+
+DiceCounts Space::throwCounts(int t) const
+{
+    std::vector<int> faces;
+    const Counts& c = keep[throwKeep[t]];
+    for (int f = 1; f <= 6; ++f)
+        for (int i = 0; i < c[f]; ++i)
+            faces.push_back(f);
+    return DiceCounts::Of(std::span<const int>(faces.data(), faces.size()));
+}
+
+const Space& space()
+{
+    static const Space s = build();
+    return s;
+}
+
+void Turn::evaluate(const float* Terminal, int throwsLeft)
+{
+    if (int(kept_.size()) < throwsLeft + 1) {
+        kept_.resize(throwsLeft + 1);
+        best_.resize(throwsLeft + 1);
+        arg_.resize(throwsLeft + 1);
+    }
+    for (int t = 0; t < Throws; ++t) {
+        const int k = s_.throwKeep[t];
+        best_[0][k] = Terminal[t];
+        arg_[0][k] = int16_t(k);
+    }
+    for (int j = 1; j <= throwsLeft; ++j)
+        stage(j);
+}
+
+void Turn::stage(int j)
+{
+    float* kept = kept_[j].data();
+    float* best = best_[j].data();
+    int16_t* arg = arg_[j].data();
+    const float* before = best_[j - 1].data();
+    // Keeping all five: the same dice with one throw fewer to come.
+    for (int k : s_.byDice[Dice])
+        kept[k] = before[k];
+    for (int n = Dice - 1; n >= 0; --n)
+        for (int k : s_.byDice[n]) {
+            const auto& p = s_.plus[k];
+            kept[k] = (kept[p[1]] + kept[p[2]] + kept[p[3]] + kept[p[4]] + kept[p[5]] + kept[p[6]]) * (1.0f / 6.0f);
+        }
+    // The best subset of each set; a larger set wins ties.
+    for (int n = 0; n <= Dice; ++n)
+        for (int k : s_.byDice[n]) {
+            float b = kept[k];
+            int16_t a = int16_t(k);
+            const auto& m = s_.minus[k];
+            for (int f = 1; f <= 6; ++f)
+                if (m[f] >= 0 && best[m[f]] > b) {
+                    b = best[m[f]];
+                    a = arg[m[f]];
+                }
+            best[k] = b;
+            arg[k] = a;
+        }
+}
+
+} // namespace dicespace

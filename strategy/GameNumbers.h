@@ -1,0 +1,51 @@
+#pragma once
+// A game type as the strategies play it: the value of every category for
+// each of the 252 throws (read once from the scripts), which categories are
+// upper ones, the upper bonus and the throws of a turn. The upper sum matters
+// only up to the bonus threshold, so it is kept capped there: with cap K the
+// upper states are 0 .. K, and K means the bonus is won. A bonus that every
+// sheet earns, or none can, needs no upper state (K = 0, won or not from the
+// start).
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "strategy/DiceSpace.h"
+
+struct GameNumbers {
+    QStringList names;                               // the categories in sheet order
+    std::vector<bool> upper;                         // per category
+    std::vector<std::array<int, dicespace::Throws>> value; // per category and throw
+    int cap = 0;          // K: the upper states are 0 .. K
+    double bonus = 0;     // what state K adds at the end of the game
+    int throwsPerTurn = 3;
+
+    int categories() const { return int(names.size()); }
+    int upperStates() const { return cap + 1; }
+    // The upper state after entering value v of category c in state u.
+    int nextUpper(int c, int u, int v) const
+    {
+        if (!upper[c] || cap == 0)
+            return u;
+        const int n = u + v;
+        return n >= cap ? cap : n;
+    }
+    // Everything a table depends on, as a 64-bit digest.
+    uint64_t digest() const;
+};
+
+// What Medium looks at beyond this turn: each category's mean when a turn
+// aims at it alone.
+class MediumGuide {
+public:
+    explicit MediumGuide(const GameNumbers& g);
+
+    double aimed(int c) const { return aimed_[c]; }
+
+private:
+    std::vector<double> aimed_;
+};
