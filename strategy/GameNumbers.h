@@ -12,11 +12,23 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "strategy/DiceSpace.h"
 
+class clsGame;
+
 struct GameNumbers {
+    // Reads the game's type through its scripts: every category's value for
+    // every throw, the bonus as the sheet applies it ("BonusCondition" run
+    // once, its result compared with the upper sum as the sheet compares;
+    // "BonusValue" as the total counts its text), the throws of a turn from
+    // the dice. None when the strategies cannot play it: no categories, a
+    // script error, negative upper values with a bonus to reach, a
+    // threshold too high to weigh, or a turn without throws.
+    static std::optional<GameNumbers> read(clsGame& game);
+
     QStringList names;                               // the categories in sheet order
     std::vector<bool> upper;                         // per category
     std::vector<std::array<int, dicespace::Throws>> value; // per category and throw

@@ -1,0 +1,95 @@
+// The Expert table's build for the shipped game types on two threads (the
+// machines we aim at may have no more), and the cost of one decision: the
+// choices of a level after the first throw of a turn, the table ready.
+
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include "game/clsGame.h"
+#include "game/clsRandom.h"
+#include "game/clsTable.h"
+#include "game/clsTurn.h"
+#include "game/MessageSink.h"
+#include "strategy/ExpertTable.h"
+#include "strategy/GameNumbers.h"
+#include "strategy/clsStrategy.h"
+
+namespace {
+
+class QuietSink : public MessageSink {
+public:
+    void message(Icon, const QString&, const QString&) override {}
+};
+
+struct Bench {
+    QuietSink sink;
+    clsGame game;
+    clsTable table;
+    clsRandom random{42};
+    clsTurn turn{&game, &random};
+
+    explicit Bench(const char* type)
+    {
+        game.setMessageSink(&sink);
+        bench::loadShippedType(*game.Types(), type);
+        game.Players()->AddPlayer(QStringLiteral("Player 1"));
+        table.Attach(game);
+        game.NewGame();
+    }
+};
+
+void BM_ExpertBuild(benchmark::State& state, const char* type)
+{
+    Bench b(type);
+    const std::optional<GameNumbers> g = GameNumbers::read(b.game);
+    if (!g) {
+        state.SkipWithError("the game type cannot be read");
+        return;
+    }
+    for (auto _ : state) {
+        ExpertTable table;
+        if (!table.build(*g, int(state.range(0))))
+            state.SkipWithError("the table was not built");
+        benchmark::DoNotOptimize(table.start());
+    }
+}
+BENCHMARK_CAPTURE(BM_ExpertBuild, Classic, "Classic")->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExpertBuild, Nordic, "Nordic")->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The choices after the first throw of the first turn: three throws' worth
+// of holds and every category to weigh.
+void BM_Decision(benchmark::State& state, const char* type, ComputerLevel level)
+{
+    Bench b(type);
+    clsStrategy strategy(b.game);
+    strategy.setCacheFolder(QString());
+    strategy.Prepare(level == ComputerLevel::Expert);
+    if (level == ComputerLevel::Expert && !strategy.WaitForExpert()) {
+        state.SkipWithError("no Expert table");
+        return;
+    }
+    b.turn.Throw();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(strategy.Choices(level));
+}
+BENCHMARK_CAPTURE(BM_Decision, ClassicExpert, "Classic", ComputerLevel::Expert)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Decision, ClassicMedium, "Classic", ComputerLevel::Medium)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Decision, NordicExpert, "Nordic", ComputerLevel::Expert)->Unit(benchmark::kMicrosecond);
+
+// The values of every category for all 252 throws, read from the scripts
+// once a game type: what Prepare costs before any table.
+void BM_ReadNumbers(benchmark::State& state, const char* type)
+{
+    Bench b(type);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GameNumbers::read(b.game));
+}
+BENCHMARK_CAPTURE(BM_ReadNumbers, Classic, "Classic")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runWithQt(argc, argv);
+}
