@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -25,12 +26,6 @@ namespace {
 
 // Saved throws beyond this many in one turn change nothing worth computing.
 constexpr int MaxThrowsWeighed = 16;
-
-
-QString categoryOf(const QString& label)
-{
-    return label.left(label.size() - 1);
-}
 
 } // namespace
 
@@ -66,6 +61,18 @@ struct clsStrategy::Position {
     bool thrown = false;     // the dice lie as thrown this turn
     int throwIndex = -1;
     QList<int> faces;        // per die
+};
+
+// A turn's evaluation depends only on the state it began in: the throws
+// after the first reuse it.
+struct clsStrategy::TurnCache {
+    const void* numbers = nullptr;
+    bool expert = false;
+    uint32_t filled = 0;
+    int upper = 0;
+    double entered = 0;
+    int stages = -1; // evaluated for this many throws to come
+    dicespace::Turn turn{dicespace::space()};
 };
 
 ComputerLevel computerLevelFromName(const QString& name)
@@ -136,6 +143,7 @@ void clsStrategy::Prepare(bool expert)
         key_ = key;
         build_.reset();
         expert_.reset();
+        turnCache_.reset();
         expertReady_ = false;
         announced_ = false;
         readNumbers();
@@ -238,18 +246,21 @@ bool clsStrategy::position(Position& p) const
         return false;
     const GameNumbers& g = numbers_->g;
     p.column = players->CurrentPlayer() + 1;
-    const QString entry = QString::number(clsTurn::EntryColor);
     int c = 0, upperSum = 0;
     for (int i = 1; i < sheet->LineCount(); ++i) {
-        const QString label = sheet->CellText(i, 0);
-        if (sheet->LineType(i) != 0 || label.isEmpty() || clsDatabase::IsSumOrBonus(label))
+        const clsDatabase::CellRecord* labelCell = sheet->cell(i, 0);
+        if (sheet->LineType(i) != 0 || !labelCell)
             continue;
-        if (c >= g.categories() || categoryOf(label).compare(g.names[c], Qt::CaseInsensitive) != 0 ||
-            !sheet->IsCell(i, p.column))
+        const QString& label = labelCell->text;
+        if (label.isEmpty() || clsDatabase::IsSumOrBonus(label))
+            continue;
+        const clsDatabase::CellRecord* cell = sheet->cell(i, p.column);
+        if (c >= g.categories() || !cell || label.size() != g.names[c].size() + 1 ||
+            QStringView(label).left(label.size() - 1).compare(g.names[c], Qt::CaseInsensitive) != 0)
             return false;
         p.lines << i;
-        const QString text = sheet->CellText(i, p.column);
-        if (!text.isEmpty() && sheet->CellForeColor(i, p.column) == entry) {
+        const QString& text = cell->text;
+        if (!text.isEmpty() && cell->foreColor == clsTurn::EntryColor) {
             p.filled |= 1u << c;
             const double v = clsDatabase::NumericValue(text);
             p.entered += v;
@@ -338,11 +349,25 @@ QList<StrategyChoice> clsStrategy::easyChoices() const
 
 QList<StrategyChoice> clsStrategy::Choices(ComputerLevel level) const
 {
+    return choices(level, false);
+}
+
+QList<StrategyChoice> clsStrategy::FirstChoice(ComputerLevel level) const
+{
+    return choices(level, true);
+}
+
+QList<StrategyChoice> clsStrategy::choices(ComputerLevel level, bool firstOnly) const
+{
     Position p;
     if (level == ComputerLevel::Person)
         return {};
-    if (level == ComputerLevel::Easy || !position(p))
-        return easyChoices();
+    if (level == ComputerLevel::Easy || !position(p)) {
+        QList<StrategyChoice> easy = easyChoices();
+        if (firstOnly && easy.size() > 1)
+            easy.resize(1);
+        return easy;
+    }
     adoptBuild();
     const GameNumbers& g = numbers_->g;
     const MediumGuide& guide = numbers_->guide;
@@ -373,24 +398,29 @@ QList<StrategyChoice> clsStrategy::Choices(ComputerLevel level) const
         const double progress = (g.cap > 0 && g.upper[c]) ? g.bonus * double(u - p.upper) / g.cap : 0.0;
         return p.entered + v + progress + rest;
     };
-    std::array<float, dicespace::Throws> terminal{};
-    std::array<int, dicespace::Throws> bestOf{};
-    for (int t = 0; t < dicespace::Throws; ++t) {
-        double best = -std::numeric_limits<double>::infinity();
-        for (int c = 0; c < n; ++c)
-            if (!(p.filled & (1u << c))) {
-                const double x = entryValue(c, t);
-                if (x > best) {
-                    best = x;
-                    bestOf[t] = c;
-                }
-            }
-        terminal[t] = float(best);
-    }
     const int throws = std::min(p.throwsLeft, MaxThrowsWeighed);
-    dicespace::Turn turn(s);
-    if (throws > 0)
-        turn.evaluate(terminal.data(), throws);
+    if (!turnCache_)
+        turnCache_ = std::make_unique<TurnCache>();
+    TurnCache& cache = *turnCache_;
+    if (throws > 0 && (cache.numbers != numbers_.get() || cache.expert != expert || cache.filled != p.filled ||
+                       cache.upper != p.upper || cache.entered != p.entered || cache.stages < throws)) {
+        std::array<float, dicespace::Throws> terminal{};
+        for (int t = 0; t < dicespace::Throws; ++t) {
+            double best = -std::numeric_limits<double>::infinity();
+            for (int c = 0; c < n; ++c)
+                if (!(p.filled & (1u << c)))
+                    best = std::max(best, entryValue(c, t));
+            terminal[t] = float(best);
+        }
+        cache.turn.evaluate(terminal.data(), throws);
+        cache.numbers = numbers_.get();
+        cache.expert = expert;
+        cache.filled = p.filled;
+        cache.upper = p.upper;
+        cache.entered = p.entered;
+        cache.stages = throws;
+    }
+    const dicespace::Turn& turn = cache.turn;
 
     QList<StrategyChoice> out;
     const int dice = int(p.faces.size());
@@ -404,37 +434,72 @@ QList<StrategyChoice> clsStrategy::Choices(ComputerLevel level) const
         out.append(hold);
         return out;
     }
+    // The hold that keeps the dice of keep, the first dice of each face.
+    auto holdOf = [&](const dicespace::Counts& keep, double expected) {
+        StrategyChoice hold;
+        dicespace::Counts left = keep;
+        for (int j = 0; j < dice; ++j) {
+            const bool held = left[p.faces[j]] > 0;
+            if (held)
+                --left[p.faces[j]];
+            hold.hold.append(held);
+        }
+        hold.expected = expected;
+        return hold;
+    };
+    int bestEntry = -1;
+    double bestEntryValue = 0;
     for (int c = 0; c < n; ++c)
         if (!(p.filled & (1u << c))) {
+            const double x = entryValue(c, p.throwIndex);
+            if (firstOnly) {
+                if (bestEntry < 0 || x > bestEntryValue) {
+                    bestEntry = c;
+                    bestEntryValue = x;
+                }
+                continue;
+            }
             StrategyChoice e;
             e.enter = true;
             e.line = p.lines[c];
-            e.expected = entryValue(c, p.throwIndex);
+            e.expected = x;
             out.append(e);
         }
     if (throws > 0) {
         // Every distinct set the dice can keep, but all five.
-        QList<int> seen;
+        std::bitset<dicespace::Keeps> seen;
+        int bestKeep = -1;
+        float bestKeepValue = 0;
+        dicespace::Counts bestCounts{};
         for (int subset = 0; subset < (1 << dice) - 1; ++subset) {
             dicespace::Counts k{};
             for (int j = 0; j < dice; ++j)
                 if (subset & (1 << j))
                     ++k[p.faces[j]];
             const int keep = s.keepIndex(k);
-            if (keep < 0 || seen.contains(keep))
+            if (keep < 0 || seen[keep])
                 continue;
-            seen << keep;
-            StrategyChoice hold;
-            dicespace::Counts left = k;
-            for (int j = 0; j < dice; ++j) {
-                const bool held = left[p.faces[j]] > 0;
-                if (held)
-                    --left[p.faces[j]];
-                hold.hold.append(held);
+            seen[keep] = true;
+            const float x = turn.keepValue(throws, keep);
+            if (!firstOnly)
+                out.append(holdOf(k, x));
+            else if (bestKeep < 0 || x > bestKeepValue) {
+                bestKeep = keep;
+                bestKeepValue = x;
+                bestCounts = k;
             }
-            hold.expected = turn.keepValue(throws, keep);
-            out.append(hold);
         }
+        if (firstOnly && bestKeep >= 0 && (bestEntry < 0 || bestKeepValue > bestEntryValue))
+            return {holdOf(bestCounts, bestKeepValue)};
+    }
+    if (firstOnly) {
+        if (bestEntry < 0)
+            return out;
+        StrategyChoice e;
+        e.enter = true;
+        e.line = p.lines[bestEntry];
+        e.expected = bestEntryValue;
+        return {e};
     }
     // Best first; an entry before a hold of equal value saves the throw.
     std::stable_sort(out.begin(), out.end(),

@@ -60,6 +60,10 @@ public:
 
     // What tools and tests use beside the window's calls.
 
+    // The first of Choices alone (none when Choices is empty), cheaper: the
+    // simulator's players ask it at every step.
+    QList<StrategyChoice> FirstChoice(ComputerLevel level) const;
+
     // The folder the Expert tables are kept in; empty keeps none on disk.
     // By default the user's cache folder.
     void setCacheFolder(const QString& folder) { cacheFolder_ = folder; }
@@ -87,10 +91,12 @@ private:
     struct Numbers;
     struct Build;
     struct Position;
+    struct TurnCache;
     bool readNumbers();
     void adoptBuild() const;
     void announce();
     bool position(Position& p) const;
+    QList<StrategyChoice> choices(ComputerLevel level, bool firstOnly) const;
     QList<StrategyChoice> easyChoices() const;
 
     clsGame& game_;
@@ -100,6 +106,7 @@ private:
     std::shared_ptr<const Numbers> numbers_; // null: played by Easy
     std::shared_ptr<Build> build_;       // the background build, if any
     mutable std::shared_ptr<const ExpertTable> expert_; // ready for numbers_
+    mutable std::unique_ptr<TurnCache> turnCache_; // this turn's evaluation, for its later decisions
     mutable bool expertReady_ = false;
     bool announced_ = false;
 };

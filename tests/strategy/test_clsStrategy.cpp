@@ -271,6 +271,30 @@ TEST(StrategyChoices, BetweenThrowsHoldsAndEntriesBestFirst)
     EXPECT_TRUE(t.strategy.Choices(ComputerLevel::Expert).isEmpty());
 }
 
+// The simulator's shortcut chooses what the full list puts first, at every
+// step of whole games, for both levels that weigh.
+TEST(StrategyChoices, FirstChoiceIsTheFirstOfTheList)
+{
+    Table t(smallFixture(), 2, 11);
+    t.game.NewGame();
+    t.strategy.Prepare(true);
+    ASSERT_TRUE(t.strategy.WaitForExpert());
+    const ComputerLevel seats[2] = {ComputerLevel::Medium, ComputerLevel::Expert};
+    for (int g = 0; g < 20; ++g) {
+        if (g > 0)
+            t.game.NewGame();
+        while (!t.game.isOver()) {
+            const ComputerLevel level = seats[t.game.Players()->CurrentPlayer()];
+            const QList<StrategyChoice> all = t.strategy.Choices(level);
+            const QList<StrategyChoice> first = t.strategy.FirstChoice(level);
+            ASSERT_EQ(first.size(), 1);
+            ASSERT_EQ(Table::describe(first), Table::describe(all.mid(0, 1)));
+            ASSERT_DOUBLE_EQ(first[0].expected, all[0].expected);
+            ASSERT_TRUE(t.playTurn(level));
+        }
+    }
+}
+
 TEST(StrategyCache, TheTableIsKeptByTheFileBytes)
 {
     QTemporaryDir folder;

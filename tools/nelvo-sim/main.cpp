@@ -116,7 +116,7 @@ void print(const QString& text)
 bool playTurn(const clsStrategy& strategy, ComputerLevel level, clsGame& game, clsTurn& turn)
 {
     for (;;) {
-        const QList<StrategyChoice> choices = strategy.Choices(level);
+        const QList<StrategyChoice> choices = strategy.FirstChoice(level);
         if (choices.isEmpty())
             return false;
         const StrategyChoice& c = choices.first();
