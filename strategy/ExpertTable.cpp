@@ -29,7 +29,7 @@ struct Header {
 bool ExpertTable::fits(const GameNumbers& g)
 {
     const int n = g.categories();
-    if (n < 1 || n > 24 || g.throwsPerTurn < 1 || g.cap < 0)
+    if (n < 1 || n > GameNumbers::MaxCategories || g.throwsPerTurn < 1 || g.cap < 0)
         return false;
     return (uint64_t(1) << n) * uint64_t(g.upperStates()) <= MaxStates;
 }
@@ -74,7 +74,7 @@ bool ExpertTable::build(const GameNumbers& g, int threads, const std::atomic<boo
     const dicespace::Space& s = dicespace::space();
     const int n = g.categories();
     const int states = g.upperStates();
-    const uint32_t full = (n == 32) ? ~0u : ((1u << n) - 1);
+    const uint32_t full = (1u << n) - 1;
     const int throws = g.throwsPerTurn;
 
     // The upper states each set of filled upper categories can reach.

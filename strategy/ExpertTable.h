@@ -18,7 +18,7 @@ class ExpertTable {
 public:
     // More states than this are not built (the memory and the time would be
     // out of proportion); Medium plays such a game type.
-    static constexpr uint64_t MaxStates = uint64_t(1) << 24;
+    static constexpr uint64_t MaxStates = uint64_t(1) << 22;
     static bool fits(const GameNumbers& g);
 
     // Builds the table; threads <= 0 takes the machine's cores. Returns false

@@ -126,7 +126,7 @@ std::optional<GameNumbers> GameNumbers::read(clsGame& game_)
                 g.names << name;
                 g.upper.push_back(region == 0);
             }
-    if (g.names.isEmpty())
+    if (g.names.isEmpty() || g.categories() > MaxCategories)
         return std::nullopt;
     g.value.resize(g.names.size());
     int maxUpper = 0;

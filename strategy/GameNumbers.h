@@ -20,12 +20,14 @@
 class clsGame;
 
 struct GameNumbers {
+    // A state keeps the filled categories as bits of 32.
+    static constexpr int MaxCategories = 30;
     // Reads the game's type through its scripts: every category's value for
     // every throw, the bonus as the sheet applies it ("BonusCondition" run
     // once, its result compared with the upper sum as the sheet compares;
     // "BonusValue" as the total counts its text), the throws of a turn from
     // the dice. None when the strategies cannot play it: no categories, a
-    // script error, negative upper values with a bonus to reach, a
+    // script error, more than MaxCategories, negative upper values with a bonus to reach, a
     // threshold too high to weigh, or a turn without throws.
     static std::optional<GameNumbers> read(clsGame& game);
 

@@ -412,6 +412,22 @@ TEST(StrategyFallback, OddGameTypesArePlayedByEasy)
         EXPECT_TRUE(t.game.isOver());
     }
 
+    // More categories than a state can hold: Easy. Too many for a table of
+    // the states in memory: Expert plays as Medium.
+    for (const int categories : {25, 31}) {
+        TypeEntries many;
+        for (int c = 0; c < categories; ++c)
+            many.emplace_back(1, QStringLiteral("C%1").arg(c), QStringLiteral("Value = Array.Source(%1)").arg(c % 6 + 1));
+        Table t(many, 1, 3);
+        t.game.NewGame();
+        t.strategy.Prepare(true);
+        EXPECT_EQ(t.strategy.IsSupported(), categories <= 30) << categories;
+        EXPECT_FALSE(t.strategy.WaitForExpert()) << categories;
+        ASSERT_TRUE(t.turn.Throw());
+        EXPECT_EQ(Table::describe(t.strategy.Choices(ComputerLevel::Expert)),
+                  Table::describe(t.strategy.Choices(categories <= 30 ? ComputerLevel::Medium : ComputerLevel::Easy)));
+    }
+
     // Without a category there is nothing to enter.
     Table empty({{2, "BonusCondition", "Value = 1"}});
     empty.game.NewGame();
