@@ -138,8 +138,9 @@ const Space& space()
     return s;
 }
 
-void Turn::evaluate(const float* Terminal, int throwsLeft)
+void Turn::evaluate(std::span<const float* const> Terminals, int throwsLeft)
 {
+    const float* Terminal = Terminals[0];
     if (int(kept_.size()) < throwsLeft + 1) {
         kept_.resize(throwsLeft + 1);
         best_.resize(throwsLeft + 1);
@@ -151,10 +152,10 @@ void Turn::evaluate(const float* Terminal, int throwsLeft)
         arg_[0][k] = int16_t(k);
     }
     for (int j = 1; j <= throwsLeft; ++j)
-        stage(j);
+        stage(j, Terminals.size() > 1 ? Terminals[std::min<size_t>(j, Terminals.size() - 1)] : nullptr);
 }
 
-void Turn::stage(int j)
+void Turn::stage(int j, const float* terminal)
 {
     float* kept = kept_[j].data();
     float* best = best_[j].data();
@@ -181,6 +182,15 @@ void Turn::stage(int j)
                 }
             best[k] = b;
             arg[k] = a;
+        }
+    // Entering now, the throws to come saved, may beat every hold.
+    if (terminal)
+        for (int t = 0; t < Throws; ++t) {
+            const int k = s_.throwKeep[t];
+            if (terminal[t] > best[k]) {
+                best[k] = terminal[t];
+                arg[k] = int16_t(k);
+            }
         }
 }
 

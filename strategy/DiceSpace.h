@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/DiceCounts.h"
@@ -56,7 +57,11 @@ public:
 
     // Fills the stages for up to throwsLeft further throws after a throw
     // whose values when entered are Terminal (252 values).
-    void evaluate(const float* Terminal, int throwsLeft);
+    void evaluate(const float* Terminal, int throwsLeft) { evaluate(std::span<const float* const>(&Terminal, 1), throwsLeft); }
+    // The same when an entry's value depends on the throws still to come
+    // (they are saved for later turns): Terminals[j] is worth entering with j
+    // throws to come, the last one for j beyond them.
+    void evaluate(std::span<const float* const> Terminals, int throwsLeft);
     // The value of keeping keep and throwing the rest, with j throws to come
     // counting that one (1 .. the throwsLeft given to evaluate).
     float keepValue(int j, int keep) const { return kept_[j][keep]; }
@@ -69,7 +74,7 @@ public:
     int bestKeep(int j, int t) const { return arg_[j][s_.throwKeep[t]]; }
 
 private:
-    void stage(int j);
+    void stage(int j, const float* terminal);
     const Space& s_;
     // Per stage j: kept_[j][k] the value of keeping k; best_[j][k] the best
     // over every subset of k (for five dice, the throw's value); arg_ its set.

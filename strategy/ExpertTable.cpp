@@ -13,7 +13,7 @@
 namespace {
 
 constexpr char Magic[4] = {'N', 'L', 'V', 'T'};
-constexpr int32_t FormatVersion = 1;
+constexpr int32_t FormatVersion = 2;
 
 struct Header {
     char magic[4];
@@ -21,6 +21,7 @@ struct Header {
     uint64_t digest;
     int32_t categories;
     int32_t states;
+    int32_t banks;
     uint64_t count;
 };
 
@@ -29,12 +30,17 @@ struct Header {
 bool ExpertTable::fits(const GameNumbers& g)
 {
     const int n = g.categories();
-    if (n < 1 || n > GameNumbers::MaxCategories || g.throwsPerTurn < 1 || g.cap < 0)
+    if (n < 1 || n > GameNumbers::MaxCategories || g.throwsPerTurn < 1 || g.cap < 0 || g.banked < 0)
         return false;
-    return (uint64_t(1) << n) * uint64_t(g.upperStates()) <= MaxStates;
+    return stateCount(g) <= MaxStates;
 }
 
-void expertTerminal(const GameNumbers& g, const ExpertTable& t, uint32_t filled, int u, float* terminal, int* best)
+uint64_t ExpertTable::stateCount(const GameNumbers& g)
+{
+    return (uint64_t(1) << g.categories()) * uint64_t(g.upperStates()) * uint64_t(g.bankStates());
+}
+
+void expertTerminal(const GameNumbers& g, const ExpertTable& t, uint32_t filled, int u, int b, float* terminal)
 {
     constexpr float None = -std::numeric_limits<float>::infinity();
     std::fill(terminal, terminal + dicespace::Throws, None);
@@ -44,24 +50,12 @@ void expertTerminal(const GameNumbers& g, const ExpertTable& t, uint32_t filled,
         const uint32_t next = filled | (1u << c);
         const std::array<int, dicespace::Throws>& v = g.value[c];
         if (!g.upper[c] || g.cap == 0) {
-            const float after = t.value(next, u);
-            for (int i = 0; i < dicespace::Throws; ++i) {
-                const float x = float(v[i]) + after;
-                if (x > terminal[i]) {
-                    terminal[i] = x;
-                    if (best)
-                        best[i] = c;
-                }
-            }
+            const float after = t.value(next, u, b);
+            for (int i = 0; i < dicespace::Throws; ++i)
+                terminal[i] = std::max(terminal[i], float(v[i]) + after);
         } else {
-            for (int i = 0; i < dicespace::Throws; ++i) {
-                const float x = float(v[i]) + t.value(next, g.nextUpper(c, u, v[i]));
-                if (x > terminal[i]) {
-                    terminal[i] = x;
-                    if (best)
-                        best[i] = c;
-                }
-            }
+            for (int i = 0; i < dicespace::Throws; ++i)
+                terminal[i] = std::max(terminal[i], float(v[i]) + t.value(next, g.nextUpper(c, u, v[i]), b));
         }
     }
 }
@@ -76,6 +70,10 @@ bool ExpertTable::build(const GameNumbers& g, int threads, const std::atomic<boo
     const int states = g.upperStates();
     const uint32_t full = (1u << n) - 1;
     const int throws = g.throwsPerTurn;
+    const int banks = g.bankStates();
+    // A turn with b saved throws has throws + b of them; after its first
+    // throw the rest are to come.
+    const int longest = throws + banks - 2;
 
     // The upper states each set of filled upper categories can reach.
     std::vector<int> uppers;
@@ -108,11 +106,13 @@ bool ExpertTable::build(const GameNumbers& g, int threads, const std::atomic<boo
         return set;
     };
 
-    std::vector<float> values(size_t(full + 1) * states, 0.0f);
+    std::vector<float> values(size_t(full + 1) * states * banks, 0.0f);
     states_ = states;
+    banks_ = banks;
     categories_ = n;
     for (int u = 0; u < states; ++u)
-        values[size_t(full) * states + u] = (u == g.cap) ? float(g.bonus) : 0.0f;
+        for (int b = 0; b < banks; ++b)
+            values[(size_t(full) * states + u) * banks + b] = (u == g.cap) ? float(g.bonus) : 0.0f;
 
     std::vector<std::vector<uint32_t>> levels(n + 1);
     for (uint32_t m = 0; m < full; ++m)
@@ -126,7 +126,10 @@ bool ExpertTable::build(const GameNumbers& g, int threads, const std::atomic<boo
         std::atomic<size_t> nextMask{0};
         auto work = [&] {
             dicespace::Turn turn(s);
-            std::array<float, dicespace::Throws> terminal{};
+            std::vector<std::array<float, dicespace::Throws>> terminals(banks);
+            std::vector<const float*> stages(banks);
+            for (int b = 0; b < banks; ++b)
+                stages[b] = terminals[b].data();
             for (;;) {
                 const size_t i = nextMask.fetch_add(1);
                 if (i >= masks.size() || (stop && stop->load(std::memory_order_relaxed)))
@@ -136,19 +139,16 @@ bool ExpertTable::build(const GameNumbers& g, int threads, const std::atomic<boo
                 for (int u = 0; u < states; ++u) {
                     if (!reachable[u])
                         continue;
-                    expertTerminal(g, *this, m, u, terminal.data());
-                    double v;
-                    if (throws == 1) {
-                        v = 0;
+                    // Entering with j throws to come saves min(j, banked) of them.
+                    for (int b = 0; b < banks; ++b)
+                        expertTerminal(g, *this, m, u, b, terminals[b].data());
+                    turn.evaluate(std::span<const float* const>(stages.data(), stages.size()), longest);
+                    for (int b = 0; b < banks; ++b) {
+                        double v = 0;
                         for (int t = 0; t < dicespace::Throws; ++t)
-                            v += s.throwChance[t] * terminal[t];
-                    } else {
-                        turn.evaluate(terminal.data(), throws - 1);
-                        v = 0;
-                        for (int t = 0; t < dicespace::Throws; ++t)
-                            v += s.throwChance[t] * turn.throwValue(throws - 1, t);
+                            v += s.throwChance[t] * turn.throwValue(throws - 1 + b, t);
+                        values_[(size_t(m) * states + u) * banks + b] = float(v);
                     }
-                    values_[size_t(m) * states + u] = float(v);
                 }
             }
         };
@@ -181,6 +181,7 @@ bool ExpertTable::save(const QString& file, uint64_t digest) const
     h.digest = digest;
     h.categories = categories_;
     h.states = states_;
+    h.banks = banks_;
     h.count = values_.size();
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
     out.write(reinterpret_cast<const char*>(values_.data()), qint64(values_.size() * sizeof(float)));
@@ -195,9 +196,9 @@ bool ExpertTable::load(const QString& file, const GameNumbers& g)
     Header h{};
     if (in.read(reinterpret_cast<char*>(&h), sizeof h) != qint64(sizeof h))
         return false;
-    const uint64_t count = (uint64_t(1) << g.categories()) * uint64_t(g.upperStates());
+    const uint64_t count = stateCount(g);
     if (!std::equal(Magic, Magic + 4, h.magic) || h.version != FormatVersion || h.digest != g.digest() ||
-        h.categories != g.categories() || h.states != g.upperStates() || h.count != count)
+        h.categories != g.categories() || h.states != g.upperStates() || h.banks != g.bankStates() || h.count != count)
         return false;
     std::vector<float> values(count);
     const qint64 bytes = qint64(count * sizeof(float));
@@ -205,6 +206,7 @@ bool ExpertTable::load(const QString& file, const GameNumbers& g)
         return false;
     values_.swap(values);
     states_ = h.states;
+    banks_ = h.banks;
     categories_ = h.categories;
     return true;
 }

@@ -79,7 +79,7 @@ double bonusOf(const QVariant& v)
 uint64_t GameNumbers::digest() const
 {
     Fnv f;
-    const int32_t version = 1;
+    const int32_t version = 2;
     f.add(version);
     for (int c = 0; c < categories(); ++c) {
         f.add(names[c].constData(), size_t(names[c].size()) * sizeof(QChar));
@@ -89,6 +89,7 @@ uint64_t GameNumbers::digest() const
     f.add(int32_t(cap));
     f.add(bonus);
     f.add(int32_t(throwsPerTurn));
+    f.add(int32_t(banked));
     return f.h;
 }
 
@@ -116,6 +117,7 @@ std::optional<GameNumbers> GameNumbers::read(clsGame& game_)
     g.throwsPerTurn = game_.Dices() ? game_.Dices()->DiceStartValue() : 3;
     if (g.throwsPerTurn < 1)
         return std::nullopt;
+
     // The sheet's order: the upper categories, then the lower ones.
     for (int region = 0; region <= 1; ++region)
         for (int i = 0; i < type->GameCount(); ++i)
@@ -161,6 +163,11 @@ std::optional<GameNumbers> GameNumbers::read(clsGame& game_)
             return std::nullopt;
         g.cap = int(std::ceil(*threshold));
         g.bonus = bonus;
+    }
+    if (game_.Dices() && !game_.Dices()->DiceResetValue()) {
+        const uint64_t states = (uint64_t(1) << g.categories()) * uint64_t(g.upperStates());
+        while (g.banked < SavedThrowsWeighed && states * uint64_t(g.banked + 2) <= MaxTableStates)
+            ++g.banked;
     }
     return g;
 }

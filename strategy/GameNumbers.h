@@ -6,6 +6,9 @@
 // upper states are 0 .. K, and K means the bonus is won. A bonus that every
 // sheet earns, or none can, needs no upper state (K = 0, won or not from the
 // start).
+//
+// A table's states between turns: the categories filled, the upper state
+// and the throws saved (when they are).
 
 #include <QString>
 #include <QStringList>
@@ -37,9 +40,19 @@ struct GameNumbers {
     int cap = 0;          // K: the upper states are 0 .. K
     double bonus = 0;     // what state K adds at the end of the game
     int throwsPerTurn = 3;
+    // With throws saved (the dice's DiceResetValue false) the throws left
+    // at an entry carry into the player's next turn: the states between
+    // turns then also count them, up to this many (0: they are lost), as
+    // many as MaxTableStates allows up to SavedThrowsWeighed. Beyond it a
+    // saved throw still counts in its turn, as a throw to come.
+    int banked = 0;
+    static constexpr int SavedThrowsWeighed = 6;
+    // The most states a table between turns may have (32 MB of values).
+    static constexpr uint64_t MaxTableStates = uint64_t(1) << 23;
 
     int categories() const { return int(names.size()); }
     int upperStates() const { return cap + 1; }
+    int bankStates() const { return banked + 1; }
     // The upper state after entering value v of category c in state u.
     int nextUpper(int c, int u, int v) const
     {

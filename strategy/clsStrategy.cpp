@@ -107,7 +107,8 @@ clsStrategy::clsStrategy(clsGame& Game, QObject* parent) : QObject(parent), game
 clsStrategy::~clsStrategy() = default; // a running build is stopped and joined
 
 // The key of the game type: its file's bytes, or its entries when it was
-// not read from a file; with the throws of a turn, which the table assumes.
+// not read from a file; with the throws of a turn and whether they are
+// saved, which the table assumes.
 static QString typeKey(clsGame& game)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -123,7 +124,9 @@ static QString typeKey(clsGame& game)
         }
     }
     const int throws = game.Dices() ? game.Dices()->DiceStartValue() : 3;
-    return QString::fromLatin1(hash.result().toHex().left(32)) + QStringLiteral("-t%1").arg(throws);
+    const bool saved = game.Dices() && !game.Dices()->DiceResetValue();
+    return QString::fromLatin1(hash.result().toHex().left(32)) + QStringLiteral("-t%1").arg(throws) +
+           (saved ? QStringLiteral("s") : QString());
 }
 
 bool clsStrategy::readNumbers()
@@ -388,12 +391,12 @@ QList<StrategyChoice> clsStrategy::choices(ComputerLevel level, bool firstOnly) 
             ++open;
         }
     rest = open > 0 ? rest * (open - 1) / open : 0;
-    // The value of entering category c with throw t.
-    auto entryValue = [&](int c, int t) -> double {
+    // The value of entering category c with throw t and b throws saved.
+    auto entryValue = [&](int c, int t, int b) -> double {
         const int v = g.value[c][t];
         const int u = g.nextUpper(c, p.upper, v);
         if (expert)
-            return p.entered + v + expert_->value(p.filled | (1u << c), u);
+            return p.entered + v + expert_->value(p.filled | (1u << c), u, std::min(b, g.banked));
         // Medium: this entry, and the bonus's share of the way it goes toward the threshold.
         const double progress = (g.cap > 0 && g.upper[c]) ? g.bonus * double(u - p.upper) / g.cap : 0.0;
         return p.entered + v + progress + rest;
@@ -404,15 +407,21 @@ QList<StrategyChoice> clsStrategy::choices(ComputerLevel level, bool firstOnly) 
     TurnCache& cache = *turnCache_;
     if (throws > 0 && (cache.numbers != numbers_.get() || cache.expert != expert || cache.filled != p.filled ||
                        cache.upper != p.upper || cache.entered != p.entered || cache.stages < throws)) {
-        std::array<float, dicespace::Throws> terminal{};
-        for (int t = 0; t < dicespace::Throws; ++t) {
-            double best = -std::numeric_limits<double>::infinity();
-            for (int c = 0; c < n; ++c)
-                if (!(p.filled & (1u << c)))
-                    best = std::max(best, entryValue(c, t));
-            terminal[t] = float(best);
+        // Expert with throws saved weighs what an entry saves; Medium does not.
+        const int banks = expert ? g.bankStates() : 1;
+        std::vector<std::array<float, dicespace::Throws>> terminals(banks);
+        std::vector<const float*> stages;
+        for (int b = 0; b < banks; ++b) {
+            for (int t = 0; t < dicespace::Throws; ++t) {
+                double best = -std::numeric_limits<double>::infinity();
+                for (int c = 0; c < n; ++c)
+                    if (!(p.filled & (1u << c)))
+                        best = std::max(best, entryValue(c, t, b));
+                terminals[b][t] = float(best);
+            }
+            stages.push_back(terminals[b].data());
         }
-        cache.turn.evaluate(terminal.data(), throws);
+        cache.turn.evaluate(std::span<const float* const>(stages.data(), stages.size()), throws);
         cache.numbers = numbers_.get();
         cache.expert = expert;
         cache.filled = p.filled;
@@ -451,7 +460,7 @@ QList<StrategyChoice> clsStrategy::choices(ComputerLevel level, bool firstOnly) 
     double bestEntryValue = 0;
     for (int c = 0; c < n; ++c)
         if (!(p.filled & (1u << c))) {
-            const double x = entryValue(c, p.throwIndex);
+            const double x = entryValue(c, p.throwIndex, p.throwsLeft);
             if (firstOnly) {
                 if (bestEntry < 0 || x > bestEntryValue) {
                     bestEntry = c;

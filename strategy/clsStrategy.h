@@ -50,7 +50,8 @@ public:
     // ready. Empty when the current player can neither throw nor enter.
     //
     // For Expert, expected is exact for optimal play from here on (later
-    // turns with DiceStartValue throws each). Medium looks one turn ahead:
+    // turns with DiceStartValue throws each and, with throws saved, the
+    // throws carried over, as many as its table weighs). Medium looks one turn ahead:
     // its expected is the points after this turn's entry, an upper entry
     // counting its share of the bonus by the way it goes toward the
     // threshold, plus an estimate of the rest of the game that is the same

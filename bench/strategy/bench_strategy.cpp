@@ -39,9 +39,10 @@ struct Bench {
     }
 };
 
-void BM_ExpertBuild(benchmark::State& state, const char* type)
+void BM_ExpertBuild(benchmark::State& state, const char* type, bool saved)
 {
     Bench b(type);
+    b.table.dices().setDiceResetValue(!saved);
     const std::optional<GameNumbers> g = GameNumbers::read(b.game);
     if (!g) {
         state.SkipWithError("the game type cannot be read");
@@ -54,8 +55,10 @@ void BM_ExpertBuild(benchmark::State& state, const char* type)
         benchmark::DoNotOptimize(table.start());
     }
 }
-BENCHMARK_CAPTURE(BM_ExpertBuild, Classic, "Classic")->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ExpertBuild, Nordic, "Nordic")->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExpertBuild, Classic, "Classic", false)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExpertBuild, Nordic, "Nordic", false)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// With throws saved the states also count them (Classic up to 6, Nordic 3).
+BENCHMARK_CAPTURE(BM_ExpertBuild, ClassicSavedThrows, "Classic", true)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The choices after the first throw of the first turn: three throws' worth
 // of holds and every category to weigh.

@@ -28,18 +28,19 @@ int key(Faces d)
     return k;
 }
 
-// The value of a turn with three throws by brute force: every hold of the
-// five dice and every ordered fall of the free ones.
-double bruteTurn(const std::function<double(const Faces&)>& terminal)
+// The value of a turn by brute force: every hold of the five dice and every
+// ordered fall of the free ones. Terminal(d, j) is the value of entering d
+// with j throws still to come.
+double bruteTurn(const std::function<double(const Faces&, int)>& terminal, int throws)
 {
-    std::unordered_map<int, double> memo[3];
+    std::vector<std::unordered_map<int, double>> memo(throws);
     std::function<double(const Faces&, int)> value = [&](const Faces& d, int left) -> double {
         if (left == 0)
-            return terminal(d);
+            return terminal(d, 0);
         const int k = key(d);
         if (auto it = memo[left].find(k); it != memo[left].end())
             return it->second;
-        double best = -1e300;
+        double best = terminal(d, left);
         for (int hold = 0; hold < 32; ++hold) {
             int free = 0;
             for (int j = 0; j < 5; ++j)
@@ -71,9 +72,15 @@ double bruteTurn(const std::function<double(const Faces&)>& terminal)
             d[j] = code % 6 + 1;
             code /= 6;
         }
-        sum += value(d, 2);
+        sum += value(d, throws - 1);
     }
     return sum / 7776;
+}
+
+// Three throws, the entry's value not depending on the throws left.
+double bruteTurn(const std::function<double(const Faces&)>& terminal)
+{
+    return bruteTurn([&](const Faces& d, int) { return terminal(d); }, 3);
 }
 
 int count(const Faces& d, int face)
@@ -181,6 +188,25 @@ TEST(ExpertTable, EmptySheetValueMatchesBruteForce)
     EXPECT_NEAR(table.start(), start, 1e-3);
     EXPECT_NEAR(table.value(0b01, 18), chanceTurn + 10, 1e-3); // Sixes entered, the bonus won
     EXPECT_NEAR(table.value(0b10, 0), sixesTurn, 1e-3);
+}
+
+// Throws saved: two turns of two throws each for two Chance categories; the
+// throw left after the first entry is the second turn's third.
+TEST(ExpertTable, SavedThrowsMatchBruteForce)
+{
+    auto chance = [](const Faces& d) { return sum(d); };
+    GameNumbers g = numbersOf({{false, chance}, {false, chance}}, 0, 0);
+    g.throwsPerTurn = 2;
+    g.banked = 1;
+    ExpertTable table;
+    ASSERT_TRUE(table.build(g, 2));
+    // One die's best with two throws is 4.25, with three 14/3.
+    EXPECT_NEAR(table.value(0b01, 0, 0), 5 * 4.25, 1e-4);
+    EXPECT_NEAR(table.value(0b01, 0, 1), 5 * 14.0 / 3, 1e-4);
+    const double last[2] = {5 * 4.25, 5 * 14.0 / 3};
+    const double start = bruteTurn([&](const Faces& d, int left) { return sum(d) + last[std::min(left, 1)]; }, 2);
+    EXPECT_NEAR(table.start(), start, 1e-3);
+    EXPECT_GT(start, 5 * 4.25 * 2 + 0.1); // saving the throw is worth something
 }
 
 TEST(ExpertTable, StopsWhenAskedAndRefusesWhatDoesNotFit)

@@ -364,6 +364,38 @@ TEST(StrategyCache, TheTableIsKeptByTheFileBytes)
     EXPECT_TRUE(fourth.strategy.IsExpertReady());
 }
 
+// With throws saved the table weighs them: worth more than without, kept
+// apart, and Expert saves throws when an early entry is good enough.
+TEST(StrategyCache, SavedThrowsHaveTheirOwnTable)
+{
+    Table lost(smallFixture());
+    lost.game.NewGame();
+    lost.strategy.Prepare(true);
+    ASSERT_TRUE(lost.strategy.WaitForExpert());
+
+    Table saved(smallFixture(), 1, 8);
+    saved.table.dices().setDiceResetValue(false);
+    saved.game.NewGame();
+    saved.strategy.Prepare(true);
+    ASSERT_TRUE(saved.strategy.WaitForExpert());
+    EXPECT_GT(saved.strategy.ExpertStartValue(), lost.strategy.ExpertStartValue() + 1);
+    EXPECT_NE(QFileInfo(saved.strategy.CacheFile()).fileName(), QFileInfo(lost.strategy.CacheFile()).fileName());
+
+    int most = 0;
+    for (int g = 0; g < 10; ++g) {
+        if (g > 0)
+            saved.game.NewGame();
+        while (!saved.game.isOver()) {
+            most = std::max(most, saved.game.Players()->PlayerThrows());
+            // The choices before the first throw are worth what the table says.
+            const QList<StrategyChoice> first = saved.strategy.Choices(ComputerLevel::Expert);
+            ASSERT_EQ(first.size(), 1);
+            ASSERT_TRUE(saved.playTurn(ComputerLevel::Expert));
+        }
+    }
+    EXPECT_GT(most, 3);
+}
+
 // Until its table is ready, Expert plays as Medium.
 TEST(StrategyCache, ExpertPlaysAsMediumUntilTheTableIsReady)
 {
