@@ -1,6 +1,7 @@
 #include "strategy/DiceSpace.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace dicespace {
 
@@ -84,6 +85,20 @@ Space build()
             s.throwChance.push_back(chanceOf(s.keep[k], Dice));
         }
     }
+    for (int n = 0; n <= Dice; ++n)
+        s.first[n + 1] = s.first[n] + int(s.byDice[n].size());
+    s.up.assign(s.keep.size(), {});
+    s.down.assign(s.keep.size(), {});
+    for (int k = 0; k < int(s.keep.size()); ++k) {
+        int d = 0;
+        for (int f = 1; f <= 6; ++f) {
+            s.up[k][f - 1] = s.plus[k][f] < 0 ? int16_t(Keeps) : s.plus[k][f];
+            if (s.minus[k][f] >= 0)
+                s.down[k][d++] = s.minus[k][f];
+        }
+        while (d < 6)
+            s.down[k][d++] = int16_t(Keeps);
+    }
     s.outcomes.resize(s.keep.size());
     for (int k = 0; k < int(s.keep.size()); ++k) {
         const int free = Dice - s.keepDice[k];
@@ -144,13 +159,9 @@ void Turn::evaluate(std::span<const float* const> Terminals, int throwsLeft)
     if (int(kept_.size()) < throwsLeft + 1) {
         kept_.resize(throwsLeft + 1);
         best_.resize(throwsLeft + 1);
-        arg_.resize(throwsLeft + 1);
     }
-    for (int t = 0; t < Throws; ++t) {
-        const int k = s_.throwKeep[t];
-        best_[0][k] = Terminal[t];
-        arg_[0][k] = int16_t(k);
-    }
+    for (int t = 0; t < Throws; ++t)
+        best_[0][s_.throwKeep[t]] = Terminal[t];
     for (int j = 1; j <= throwsLeft; ++j)
         stage(j, Terminals.size() > 1 ? Terminals[std::min<size_t>(j, Terminals.size() - 1)] : nullptr);
 }
@@ -159,38 +170,30 @@ void Turn::stage(int j, const float* terminal)
 {
     float* kept = kept_[j].data();
     float* best = best_[j].data();
-    int16_t* arg = arg_[j].data();
     const float* before = best_[j - 1].data();
+    const int five = s_.first[Dice];
     // Keeping all five: the same dice with one throw fewer to come.
-    for (int k : s_.byDice[Dice])
+    for (int k = five; k < Keeps; ++k)
         kept[k] = before[k];
-    for (int n = Dice - 1; n >= 0; --n)
-        for (int k : s_.byDice[n]) {
-            const auto& p = s_.plus[k];
-            kept[k] = (kept[p[1]] + kept[p[2]] + kept[p[3]] + kept[p[4]] + kept[p[5]] + kept[p[6]]) * (1.0f / 6.0f);
-        }
-    // The best subset of each set; a larger set wins ties.
-    for (int n = 0; n <= Dice; ++n)
-        for (int k : s_.byDice[n]) {
-            float b = kept[k];
-            int16_t a = int16_t(k);
-            const auto& m = s_.minus[k];
-            for (int f = 1; f <= 6; ++f)
-                if (m[f] >= 0 && best[m[f]] > b) {
-                    b = best[m[f]];
-                    a = arg[m[f]];
-                }
-            best[k] = b;
-            arg[k] = a;
-        }
+    // Fewer: the mean over the next die's face (keeps of more dice first).
+    for (int k = five - 1; k >= 0; --k) {
+        const auto& p = s_.up[k];
+        kept[k] = (kept[p[0]] + kept[p[1]] + kept[p[2]] + kept[p[3]] + kept[p[4]] + kept[p[5]]) * (1.0f / 6.0f);
+    }
+    // The best subset of each set (keeps of fewer dice first).
+    best[Keeps] = -std::numeric_limits<float>::infinity();
+    best[0] = kept[0];
+    for (int k = 1; k < Keeps; ++k) {
+        const auto& m = s_.down[k];
+        const float a = std::max(std::max(best[m[0]], best[m[1]]), std::max(best[m[2]], best[m[3]]));
+        const float b = std::max(best[m[4]], best[m[5]]);
+        best[k] = std::max(kept[k], std::max(a, b));
+    }
     // Entering now, the throws to come saved, may beat every hold.
     if (terminal)
         for (int t = 0; t < Throws; ++t) {
             const int k = s_.throwKeep[t];
-            if (terminal[t] > best[k]) {
-                best[k] = terminal[t];
-                arg[k] = int16_t(k);
-            }
+            best[k] = std::max(best[k], terminal[t]);
         }
 }
 

@@ -32,6 +32,13 @@ struct Space {
     std::vector<int> keepThrow;        // keep index -> throw index (-1 below five dice)
     std::vector<double> throwChance;   // chance of each throw of five free dice
     std::vector<int> byDice[Dice + 1]; // keep indices by their number of dice
+    // The keeps are numbered by their number of dice: those of n dice are
+    // first[n] .. first[n + 1] - 1.
+    int first[Dice + 2] = {};
+    // For the turn's loops, without branches: up[k] the six keeps k + one
+    // die (below five dice); down[k] the keeps k less one die, each face
+    // once, padded with Keeps (a slot that never wins).
+    std::vector<std::array<int16_t, 6>> up, down;
     // The throws that keeping k and throwing the rest can give, with their
     // chances, one by one.
     struct Outcome {
@@ -69,17 +76,14 @@ public:
     float throwValue(int j, int t) const { return best_[j][s_.throwKeep[t]]; }
     // The value of a turn's start: nothing kept, throwsLeft throws to come.
     float startValue(int throwsLeft) const { return kept_[throwsLeft][0]; }
-    // The best kept set of throw t with j throws to come (its own five dice
-    // when throwing again cannot do better than entering).
-    int bestKeep(int j, int t) const { return arg_[j][s_.throwKeep[t]]; }
-
 private:
     void stage(int j, const float* terminal);
     const Space& s_;
     // Per stage j: kept_[j][k] the value of keeping k; best_[j][k] the best
-    // over every subset of k (for five dice, the throw's value); arg_ its set.
-    std::vector<std::array<float, Keeps>> kept_, best_;
-    std::vector<std::array<int16_t, Keeps>> arg_;
+    // over every subset of k (for five dice, the throw's value); best_ has
+    // one slot more, for down's padding.
+    std::vector<std::array<float, Keeps>> kept_;
+    std::vector<std::array<float, Keeps + 1>> best_;
 };
 
 } // namespace dicespace
