@@ -106,26 +106,27 @@ clsStrategy::clsStrategy(clsGame& Game, QObject* parent) : QObject(parent), game
 
 clsStrategy::~clsStrategy() = default; // a running build is stopped and joined
 
-// The key of the game type: its file's bytes, or its entries when it was
-// not read from a file; with the throws of a turn and whether they are
-// saved, which the table assumes.
-static QString typeKey(clsGame& game)
+// The key of the game type: its file's bytes (its entries when it was not
+// read from a file), with the throws of a turn and whether they are saved,
+// which the table assumes. The entries as they are now count apart: an
+// edited game type is read again, though its file is the same.
+static QString typeKey(clsGame& game, QByteArray* entries)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash records(QCryptographicHash::Sha256);
     clsType* type = game.Types();
-    QFile file(type->FileName());
-    if (!type->FileName().isEmpty() && file.open(QIODevice::ReadOnly)) {
-        hash.addData(file.readAll());
-    } else {
-        for (const GameRecord& r : type->records()) {
-            hash.addData(QByteArray::number(r.region) + '\n');
-            hash.addData(r.name.toUtf8() + '\n');
-            hash.addData(r.code.toUtf8() + '\0');
-        }
+    for (const GameRecord& r : type->records()) {
+        records.addData(QByteArray::number(r.region) + '\n');
+        records.addData(r.name.toUtf8() + '\n');
+        records.addData(r.code.toUtf8() + '\0');
     }
+    *entries = records.result();
+    QByteArray bytes = *entries;
+    QFile file(type->FileName());
+    if (!type->FileName().isEmpty() && file.open(QIODevice::ReadOnly))
+        bytes = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     const int throws = game.Dices() ? game.Dices()->DiceStartValue() : 3;
     const bool saved = game.Dices() && !game.Dices()->DiceResetValue();
-    return QString::fromLatin1(hash.result().toHex().left(32)) + QStringLiteral("-t%1").arg(throws) +
+    return QString::fromLatin1(bytes.toHex().left(32)) + QStringLiteral("-t%1").arg(throws) +
            (saved ? QStringLiteral("s") : QString());
 }
 
@@ -141,9 +142,11 @@ bool clsStrategy::readNumbers()
 
 void clsStrategy::Prepare(bool expert)
 {
-    const QString key = typeKey(game_);
-    if (key != key_) {
+    QByteArray entries;
+    const QString key = typeKey(game_, &entries);
+    if (key != key_ || entries != entries_) {
         key_ = key;
+        entries_ = entries;
         build_.reset();
         expert_.reset();
         turnCache_.reset();

@@ -9,6 +9,7 @@
 // with nothing held. The caller carries a choice out through the same turn
 // actions a person's clicks use (clsTurn::DiceClicked, Throw, CellClicked).
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -104,6 +105,7 @@ private:
     QString cacheFolder_;
     int buildThreads_ = 0;
     QString key_;                        // of the game type last prepared
+    QByteArray entries_;                 // its entries' digest
     std::shared_ptr<const Numbers> numbers_; // null: played by Easy
     std::shared_ptr<Build> build_;       // the background build, if any
     mutable std::shared_ptr<const ExpertTable> expert_; // ready for numbers_

@@ -362,6 +362,14 @@ TEST(StrategyCache, TheTableIsKeptByTheFileBytes)
     fourth.game.NewGame();
     fourth.strategy.Prepare(true);
     EXPECT_TRUE(fourth.strategy.IsExpertReady());
+
+    // Edited in memory, the file as it was: read again, and not taken for
+    // the table kept under the file's key.
+    fourth.game.Types()->setGameCode("BonusValue", "Value = 90");
+    fourth.game.NewGame();
+    fourth.strategy.Prepare(true);
+    ASSERT_TRUE(fourth.strategy.WaitForExpert());
+    EXPECT_GT(fourth.strategy.ExpertStartValue(), value + 1);
 }
 
 // With throws saved the table weighs them: worth more than without, kept
