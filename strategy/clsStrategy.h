@@ -52,12 +52,12 @@ public:
     //
     // For Expert, expected is exact for optimal play from here on (later
     // turns with DiceStartValue throws each and, with throws saved, the
-    // throws carried over, as many as its table weighs). Medium looks one turn ahead:
-    // its expected is the points after this turn's entry, an upper entry
-    // counting its share of the bonus by the way it goes toward the
-    // threshold, plus an estimate of the rest of the game that is the same
-    // for every choice. For Easy it is the points entered so far plus this
-    // entry's value.
+    // throws carried over, as many as its table weighs). Medium looks one
+    // turn ahead: its expected is the points after this turn's entry, an
+    // upper entry counting its share of the bonus by the way it goes toward
+    // the threshold, plus an estimate of the rest of the game that is the
+    // same for every choice. For Easy it is the points entered so far plus
+    // the entry's value (for its hold, of the best entry now).
     QList<StrategyChoice> Choices(ComputerLevel level) const;
 
     // What tools and tests use beside the window's calls.
