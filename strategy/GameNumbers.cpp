@@ -3,13 +3,10 @@
 #include <QLocale>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/clsGame.h"
-
-#include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace {
 
@@ -30,6 +27,7 @@ struct Fnv {
 // Bonus thresholds above this are beyond what the strategies weigh: such a
 // game type is played by Easy.
 constexpr int MaxCap = 500;
+
 // The bonus threshold as the sheet reads it: an empty result is 0, a
 // Boolean -1 or 0, a number itself, a text when it reads as a number;
 // anything else gives no bonus.
@@ -106,15 +104,15 @@ MediumGuide::MediumGuide(const GameNumbers& g)
     }
 }
 
-std::optional<GameNumbers> GameNumbers::read(clsGame& game_)
+std::optional<GameNumbers> GameNumbers::read(clsGame& game)
 {
-    clsType* type = game_.Types();
-    clsScript* script = game_.Script();
+    clsType* type = game.Types();
+    clsScript* script = game.Script();
     if (!type || !script)
         return std::nullopt;
     const dicespace::Space& s = dicespace::space();
     GameNumbers g;
-    g.throwsPerTurn = game_.Dices() ? game_.Dices()->DiceStartValue() : 3;
+    g.throwsPerTurn = game.Dices() ? game.Dices()->DiceStartValue() : 3;
     if (g.throwsPerTurn < 1)
         return std::nullopt;
 
@@ -148,8 +146,8 @@ std::optional<GameNumbers> GameNumbers::read(clsGame& game_)
     }
 
     const QVariant empty(QStringLiteral(""));
-    const std::optional<double> threshold = thresholdOf(game_.DatabaseExecute(QStringLiteral("BonusCondition"), empty));
-    const double bonus = bonusOf(game_.DatabaseExecute(QStringLiteral("BonusValue"), empty));
+    const std::optional<double> threshold = thresholdOf(game.DatabaseExecute(QStringLiteral("BonusCondition"), empty));
+    const double bonus = bonusOf(game.DatabaseExecute(QStringLiteral("BonusValue"), empty));
     if (!threshold || std::isnan(*threshold) || double(maxUpper) < *threshold) {
         g.cap = 0; // never won
         g.bonus = 0;
@@ -164,7 +162,7 @@ std::optional<GameNumbers> GameNumbers::read(clsGame& game_)
         g.cap = int(std::ceil(*threshold));
         g.bonus = bonus;
     }
-    if (game_.Dices() && !game_.Dices()->DiceResetValue()) {
+    if (game.Dices() && !game.Dices()->DiceResetValue()) {
         const uint64_t states = (uint64_t(1) << g.categories()) * uint64_t(g.upperStates());
         while (g.banked < SavedThrowsWeighed && states * uint64_t(g.banked + 2) <= MaxTableStates)
             ++g.banked;

@@ -32,6 +32,7 @@ struct Bench {
     explicit Bench(const char* type)
     {
         game.setMessageSink(&sink);
+        game.Language()->LoadLanguagePack(QString::fromUtf8(NELVO_DATA_DIR "/English.lpk"));
         bench::loadShippedType(*game.Types(), type);
         game.Players()->AddPlayer(QStringLiteral("Player 1"));
         table.Attach(game);
@@ -79,6 +80,42 @@ void BM_Decision(benchmark::State& state, const char* type, ComputerLevel level)
 BENCHMARK_CAPTURE(BM_Decision, ClassicExpert, "Classic", ComputerLevel::Expert)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Decision, ClassicMedium, "Classic", ComputerLevel::Medium)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Decision, NordicExpert, "Nordic", ComputerLevel::Expert)->Unit(benchmark::kMicrosecond);
+
+// Whole solitaire games as nelvo-sim plays them, every decision from the
+// level (Expert from its table), the previews' scripts included.
+void BM_WholeGame(benchmark::State& state, const char* type, ComputerLevel level)
+{
+    Bench b(type);
+    clsStrategy strategy(b.game);
+    strategy.setCacheFolder(QString());
+    strategy.Prepare(level == ComputerLevel::Expert);
+    if (level == ComputerLevel::Expert && !strategy.WaitForExpert()) {
+        state.SkipWithError("no Expert table");
+        return;
+    }
+    for (auto _ : state) {
+        b.game.NewGame();
+        while (!b.game.isOver()) {
+            const QList<StrategyChoice> choice = strategy.FirstChoice(level);
+            if (choice.isEmpty()) {
+                state.SkipWithError("no choice");
+                return;
+            }
+            if (choice[0].enter) {
+                b.turn.CellClicked(choice[0].line, 1);
+                continue;
+            }
+            for (int j = 0; j < choice[0].hold.size(); ++j)
+                if (b.table.dices().IsFree(j) == choice[0].hold[j])
+                    b.turn.DiceClicked(j);
+            b.turn.Throw();
+        }
+    }
+    state.counters["games/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_WholeGame, ClassicExpert, "Classic", ComputerLevel::Expert)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeGame, NordicExpert, "Nordic", ComputerLevel::Expert)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeGame, ClassicEasy, "Classic", ComputerLevel::Easy)->Unit(benchmark::kMillisecond);
 
 // The values of every category for all 252 throws, read from the scripts
 // once a game type: what Prepare costs before any table.
