@@ -168,7 +168,8 @@ void clsStrategy::Prepare(bool expert)
     }
     auto b = std::make_shared<Build>();
     b->numbers = numbers_;
-    const int threads = buildThreads_;
+    // By default one core stays free for the window.
+    const int threads = buildThreads_ > 0 ? buildThreads_ : std::max(1, int(std::thread::hardware_concurrency()) - 1);
     QPointer<clsStrategy> self(this);
     Build* raw = b.get();
     b->worker = std::thread([raw, file, threads, self] {

@@ -73,7 +73,7 @@ public:
     // The file the current game type's table is kept in (empty before
     // Prepare or without a cache folder).
     QString CacheFile() const;
-    // Threads of the background build (0: the machine's cores).
+    // Threads of the background build (0: the machine's cores but one).
     void setBuildThreads(int threads) { buildThreads_ = threads; }
     // Blocks until a build started by Prepare(true) has finished (or failed);
     // raises ExpertReady as usual. True when the table is ready.
