@@ -416,14 +416,28 @@ QList<StrategyChoice> clsStrategy::choices(ComputerLevel level, bool firstOnly) 
         std::vector<std::array<float, dicespace::Throws>> terminals(banks);
         std::vector<const float*> stages;
         for (int b = 0; b < banks; ++b) {
-            for (int t = 0; t < dicespace::Throws; ++t) {
-                double best = -std::numeric_limits<double>::infinity();
-                for (int c = 0; c < n; ++c)
-                    if (!(p.filled & (1u << c)))
-                        best = std::max(best, entryValue(c, t, b));
-                terminals[b][t] = float(best);
+            float* terminal = terminals[b].data();
+            if (expert) {
+                expertTerminal(g, *expert_, p.filled, p.upper, b, terminal);
+                for (int t = 0; t < dicespace::Throws; ++t)
+                    terminal[t] += float(p.entered);
+            } else {
+                // As entryValue, category by category.
+                std::fill(terminal, terminal + dicespace::Throws, -std::numeric_limits<float>::infinity());
+                const float base = float(p.entered + rest);
+                for (int c = 0; c < n; ++c) {
+                    if (p.filled & (1u << c))
+                        continue;
+                    const std::array<int, dicespace::Throws>& v = g.value[c];
+                    const bool counts = g.cap > 0 && g.upper[c];
+                    const float share = counts ? float(g.bonus / g.cap) : 0.0f;
+                    for (int t = 0; t < dicespace::Throws; ++t) {
+                        const float progress = counts ? share * float(g.nextUpper(c, p.upper, v[t]) - p.upper) : 0.0f;
+                        terminal[t] = std::max(terminal[t], float(v[t]) + progress + base);
+                    }
+                }
             }
-            stages.push_back(terminals[b].data());
+            stages.push_back(terminal);
         }
         cache.turn.evaluate(std::span<const float* const>(stages.data(), stages.size()), throws);
         cache.numbers = numbers_.get();
