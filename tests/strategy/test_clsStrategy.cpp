@@ -395,7 +395,7 @@ TEST(StrategyCache, SavedThrowsHaveTheirOwnTable)
             saved.game.NewGame();
         while (!saved.game.isOver()) {
             most = std::max(most, saved.game.Players()->PlayerThrows());
-            // The choices before the first throw are worth what the table says.
+            // However many throws are saved, a turn opens with the throw alone.
             const QList<StrategyChoice> first = saved.strategy.Choices(ComputerLevel::Expert);
             ASSERT_EQ(first.size(), 1);
             ASSERT_TRUE(saved.playTurn(ComputerLevel::Expert));
