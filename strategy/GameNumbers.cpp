@@ -146,8 +146,11 @@ std::optional<GameNumbers> GameNumbers::read(clsGame& game)
     }
 
     const QVariant empty(QStringLiteral(""));
-    const std::optional<double> threshold = thresholdOf(game.DatabaseExecute(QStringLiteral("BonusCondition"), empty));
-    const double bonus = bonusOf(game.DatabaseExecute(QStringLiteral("BonusValue"), empty));
+    // Failing code gives no bonus, as on the sheet.
+    const std::optional<QVariant> condition = game.DatabaseExecute(QStringLiteral("BonusCondition"), empty);
+    const std::optional<double> threshold = condition ? thresholdOf(*condition) : std::nullopt;
+    const std::optional<QVariant> value = condition ? game.DatabaseExecute(QStringLiteral("BonusValue"), empty) : std::nullopt;
+    const double bonus = value ? bonusOf(*value) : 0;
     if (!threshold || std::isnan(*threshold) || double(maxUpper) < *threshold) {
         g.cap = 0; // never won
         g.bonus = 0;
