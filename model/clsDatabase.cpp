@@ -45,54 +45,6 @@ double toLongRange(double x)
     return std::clamp(x, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max()));
 }
 
-// The bonus threshold as a number: the empty value counts 0, a Boolean -1 or
-// 0, a text that reads as a number that number; anything else (other text,
-// Null, objects) has no number, and the bonus test fails.
-std::optional<double> thresholdOf(const QVariant& v)
-{
-    if (!v.isValid())
-        return 0.0;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? -1.0 : 0.0;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::UChar: case QMetaType::Char:
-    case QMetaType::SChar: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Double: case QMetaType::Float:
-        return v.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
-        if (ok)
-            return d;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-// A script result as text, the way VBScript's CStr writes it.
-QString textOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double: case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        QString s = QString::number(d, 'g', 15).toUpper();
-        s.replace(QLatin1String("E+0"), QLatin1String("E+")).replace(QLatin1String("E-0"), QLatin1String("E-"));
-        return s;
-    }
-    default:
-        return v.toString();
-    }
-}
-
 } // namespace
 
 clsDatabase::clsDatabase(QObject* parent) : QObject(parent) {}
@@ -293,6 +245,50 @@ int clsDatabase::FindCellInRow(int Column, const QString& Text, int StartIndex, 
     return -1;
 }
 
+std::optional<double> clsDatabase::BonusThreshold(const QVariant& v)
+{
+    if (!v.isValid())
+        return 0.0;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1.0 : 0.0;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::UChar: case QMetaType::Char:
+    case QMetaType::SChar: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Double: case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
+        if (ok)
+            return d;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString clsDatabase::ResultText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        QString s = QString::number(d, 'g', 15).toUpper();
+        s.replace(QLatin1String("E+0"), QLatin1String("E+")).replace(QLatin1String("E-0"), QLatin1String("E-"));
+        return s;
+    }
+    default:
+        return v.toString();
+    }
+}
+
 double clsDatabase::NumericValue(const QString& text)
 {
     qsizetype i = 0;
@@ -402,12 +398,12 @@ int clsDatabase::AnalyzeDatabase()
         if (!game)
             return 0;
         const std::optional<QVariant> condition = game->DatabaseExecute(QStringLiteral("BonusCondition"), emptyText);
-        const std::optional<double> threshold = condition ? thresholdOf(*condition) : std::nullopt;
+        const std::optional<double> threshold = condition ? BonusThreshold(*condition) : std::nullopt;
         QString bonus = QStringLiteral("0");
         if (threshold && double(upperSum) >= *threshold) {
             if (!(game = host()))
                 return 0;
-            bonus = textOf(game->DatabaseExecute(QStringLiteral("BonusValue"), emptyText).value_or(QVariant()));
+            bonus = ResultText(game->DatabaseExecute(QStringLiteral("BonusValue"), emptyText).value_or(QVariant()));
         }
         if (currentColumn() < 1)
             return 0;

@@ -102,6 +102,13 @@ public:
 
     // The decimal number a text begins with (leading blanks skipped), 0 when none.
     static double NumericValue(const QString& text);
+    // How the analysis reads the bonus code's results: the threshold
+    // "BonusCondition" gives (the empty value counts 0, a Boolean -1 or 0, a
+    // text that reads as a number that number; nothing for anything else, and
+    // the bonus test fails), and the text "BonusValue" gives for the cell, as
+    // VBScript's CStr writes it.
+    static std::optional<double> BonusThreshold(const QVariant& result);
+    static QString ResultText(const QVariant& result);
 
     // The labels of the lines the game builds around the categories: the
     // header, each part's sum (the lower part's is the total) and the upper

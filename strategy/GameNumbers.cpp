@@ -1,6 +1,7 @@
 #include "strategy/GameNumbers.h"
 
 #include <QLocale>
+#include <QtNumeric>
 #include <QVariant>
 
 #include <algorithm>
@@ -27,50 +28,6 @@ struct Fnv {
 // Bonus thresholds above this are beyond what the strategies weigh: such a
 // game type is played by Easy.
 constexpr int MaxCap = 500;
-
-// The bonus threshold as the sheet reads it: an empty result is 0, a
-// Boolean -1 or 0, a number itself, a text when it reads as a number;
-// anything else gives no bonus.
-std::optional<double> thresholdOf(const QVariant& v)
-{
-    if (!v.isValid())
-        return 0.0;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? -1.0 : 0.0;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::UChar: case QMetaType::Char:
-    case QMetaType::SChar: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Double: case QMetaType::Float:
-        return v.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
-        if (ok)
-            return d;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-// The bonus as the total counts it: the result written as text into the
-// bonus cell, then read back as the number the text begins with.
-double bonusOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return 0; // "True" and "False" begin with no number
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
-    case QMetaType::UInt: case QMetaType::ULongLong:
-        return clsDatabase::NumericValue(QString::number(v.toDouble(), 'g', 15));
-    default:
-        return clsDatabase::NumericValue(v.toString());
-    }
-}
 
 } // namespace
 
@@ -148,21 +105,21 @@ std::optional<GameNumbers> GameNumbers::read(clsGame& game)
     const QVariant empty(QStringLiteral(""));
     // Failing code gives no bonus, as on the sheet.
     const std::optional<QVariant> condition = game.DatabaseExecute(QStringLiteral("BonusCondition"), empty);
-    const std::optional<double> threshold = condition ? thresholdOf(*condition) : std::nullopt;
+    const double threshold = condition ? clsDatabase::BonusThreshold(*condition).value_or(qQNaN()) : qQNaN();
     const std::optional<QVariant> value = condition ? game.DatabaseExecute(QStringLiteral("BonusValue"), empty) : std::nullopt;
-    const double bonus = value ? bonusOf(*value) : 0;
-    if (!threshold || std::isnan(*threshold) || double(maxUpper) < *threshold) {
+    const double bonus = value ? clsDatabase::NumericValue(clsDatabase::ResultText(*value)) : 0;
+    if (std::isnan(threshold) || double(maxUpper) < threshold) {
         g.cap = 0; // never won
         g.bonus = 0;
-    } else if (*threshold <= 0) {
+    } else if (threshold <= 0) {
         if (negativeUpper)
             return std::nullopt;
         g.cap = 0; // always won
         g.bonus = bonus;
     } else {
-        if (negativeUpper || *threshold > MaxCap)
+        if (negativeUpper || threshold > MaxCap)
             return std::nullopt;
-        g.cap = int(std::ceil(*threshold));
+        g.cap = int(std::ceil(threshold));
         g.bonus = bonus;
     }
     if (game.Dices() && !game.Dices()->DiceResetValue()) {

@@ -294,8 +294,9 @@ TEST_F(ComputerPlayers, TheHintShowsExpertsChoicesAndChangesNothing)
     EXPECT_TRUE(main->HintLabel()->isVisible());
     for (qsizetype i = 0; i < choices.size() && i < 3; ++i)
         EXPECT_TRUE(hint.contains(QStringLiteral("%1. ").arg(i + 1))) << hint.toStdString();
-    if (choices.first().expected > 0)
+    if (choices.first().expected > 0) {
         EXPECT_TRUE(hint.contains(QString::number(qRound(choices.first().expected)))) << hint.toStdString();
+    }
     if (choices.first().enter) {
         EXPECT_EQ(main->Board()->HighlightLine(), choices.first().line);
     } else {
