@@ -4,46 +4,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
+#include "BenchGame.h"
 
 #include <QApplication>
 #include <QFile>
 
 #include <cstdlib>
 
-#include "game/clsGame.h"
-#include "game/clsRandom.h"
-#include "game/clsTable.h"
-#include "game/clsTurn.h"
-#include "game/MessageSink.h"
 #include "rules/clsTypeText.h"
 #include "strategy/clsAutoPlayer.h"
 #include "support/Text.h"
 
 namespace {
 
-class QuietSink : public MessageSink {
-public:
-    void message(Icon, const QString&, const QString&) override {}
-};
-
-struct Bench {
-    QuietSink sink;
-    clsGame game;
-    clsTable table;
-    clsRandom random{42};
-    clsTurn turn{&game, &random};
+struct Bench : bench::LocalGame {
     clsAutoPlayer player{game, turn};
-
-    Bench(const char* type, int players)
-    {
-        game.setMessageSink(&sink);
-        game.Language()->LoadLanguagePack(QString::fromUtf8(NELVO_DATA_DIR "/English.lpk"));
-        bench::loadShippedType(*game.Types(), type);
-        for (int p = 1; p <= players; ++p)
-            game.Players()->AddPlayer(QStringLiteral("Player %1").arg(p));
-        table.Attach(game);
-    }
+    using LocalGame::LocalGame;
 };
 
 void BM_WholeGame(benchmark::State& state, const char* type)

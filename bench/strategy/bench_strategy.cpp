@@ -4,40 +4,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
+#include "BenchGame.h"
 
-#include "game/clsGame.h"
-#include "game/clsRandom.h"
-#include "game/clsTable.h"
-#include "game/clsTurn.h"
-#include "game/MessageSink.h"
 #include "strategy/ExpertTable.h"
 #include "strategy/GameNumbers.h"
 #include "strategy/clsStrategy.h"
 
 namespace {
 
-class QuietSink : public MessageSink {
-public:
-    void message(Icon, const QString&, const QString&) override {}
-};
-
-struct Bench {
-    QuietSink sink;
-    clsGame game;
-    clsTable table;
-    clsRandom random{42};
-    clsTurn turn{&game, &random};
-
-    explicit Bench(const char* type)
-    {
-        game.setMessageSink(&sink);
-        game.Language()->LoadLanguagePack(QString::fromUtf8(NELVO_DATA_DIR "/English.lpk"));
-        bench::loadShippedType(*game.Types(), type);
-        game.Players()->AddPlayer(QStringLiteral("Player 1"));
-        table.Attach(game);
-        game.NewGame();
-    }
+// One player, the game started.
+struct Bench : bench::LocalGame {
+    explicit Bench(const char* type) : LocalGame(type, 1) { game.NewGame(); }
 };
 
 void BM_ExpertBuild(benchmark::State& state, const char* type, bool saved)
