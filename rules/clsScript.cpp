@@ -147,7 +147,7 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
             lastScode_ = Scode;
         }
         engine->AddCode(nested ? nestedCode : lastCode_);
-        return engine->Run(u"Value", {Paramenter});
+        return engine->Call(u"Value", std::span<const vbs::Value>(&Paramenter, 1));
     } catch (const vbs::Error& e) {
         lastError_ = engine->Error();
         if (lastError_.number == 0) {

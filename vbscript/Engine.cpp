@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
@@ -287,21 +288,163 @@ void Engine::Impl::addCode(std::u16string_view code)
         programs_.push_back(program);
     linkProgram(program, nullptr);
     runProgram(program, nullptr);
+    recordCode(program);
 }
 
-Value Engine::Impl::run(std::u16string_view procedure, std::vector<Value>& args)
+// ---- Impl: the kept setup
+
+void Engine::Impl::fastReset()
 {
+    if (runDepth_ == 0) {
+        if (recording_)
+            endSetup();
+        // Replaying, nothing has changed yet; else the run must have left
+        // the setup as it was.
+        if (replaying_ || setupIntact()) {
+            replaying_ = true;
+            replayed_ = 0;
+            errObject_->clear();
+            return;
+        }
+    }
+    replaying_ = false;
+    reset();
+    setup_.clear();
+    kept_.clear();
+    keptValid_ = false;
+    recording_ = true;
+}
+
+bool Engine::Impl::setupIntact() const
+{
+    if (!keptValid_ || recording_ || instances_ || !memberObjects_.empty() || !retiredGlobals_.empty() ||
+        programs_.size() != keptPrograms_ || globals_.size() != kept_.size())
+        return false;
+    auto k = kept_.begin();
+    for (const Global& g : globals_) {
+        if (&g != k->global || g.kind != k->kind || g.proc != k->proc || g.cls != k->cls)
+            return false;
+        if (g.kind == Global::Kind::Object ? !g.value.isObject() || g.value.asObject().get() != k->obj
+                                           : !g.value.isEmpty())
+            return false;
+        ++k;
+    }
+    return true;
+}
+
+void Engine::Impl::endSetup()
+{
+    recording_ = false;
+    kept_.clear();
+    for (const Global& g : globals_) {
+        if (g.kind != Global::Kind::Object && g.kind != Global::Kind::Proc && g.kind != Global::Kind::Class) {
+            keptValid_ = false;
+            return;
+        }
+        kept_.push_back(KeptGlobal{&g, g.kind, g.proc, g.cls, g.kind == Global::Kind::Object ? g.value.asObject().get() : nullptr});
+    }
+    keptPrograms_ = programs_.size();
+    keptValid_ = true;
+}
+
+void Engine::Impl::diverge()
+{
+    replaying_ = false;
+    std::vector<SetupStep> steps = std::move(setup_);
+    steps.resize(replayed_);
+    reset();
+    setup_.clear();
+    kept_.clear();
+    keptValid_ = false;
+    recording_ = true;
+    for (SetupStep& step : steps) {
+        if (step.program) {
+            programs_.push_back(step.program);
+            linkProgram(step.program, nullptr);
+        } else {
+            addObject(step.sym, step.obj, false);
+        }
+        setup_.push_back(std::move(step));
+    }
+}
+
+bool Engine::Impl::replayObject(std::u16string_view name, const ObjectRef& obj)
+{
+    if (!replaying_)
+        return false;
+    if (replayed_ < setup_.size()) {
+        const SetupStep& step = setup_[replayed_];
+        if (!step.program && step.obj == obj && step.name == name) {
+            ++replayed_;
+            return true;
+        }
+    }
+    diverge();
+    return false;
+}
+
+bool Engine::Impl::replayCode(std::u16string_view code)
+{
+    if (!replaying_)
+        return false;
+    if (replayed_ < setup_.size()) {
+        const SetupStep& step = setup_[replayed_];
+        if (step.program && step.program->source.size() == code.size() &&
+            std::memcmp(step.program->source.data(), code.data(), code.size() * sizeof(char16_t)) == 0) {
+            ++replayed_;
+            return true;
+        }
+    }
+    diverge();
+    return false;
+}
+
+void Engine::Impl::recordObject(std::u16string_view name, Symbol sym, const ObjectRef& obj)
+{
+    if (recording_)
+        setup_.push_back(SetupStep{std::u16string(name), sym, obj, nullptr});
+}
+
+// Only code that defines procedures and classes and runs nothing is a step
+// that can be kept: a variable or a statement would hold or do what a
+// replay cannot see.
+void Engine::Impl::recordCode(const std::shared_ptr<const ast::Program>& program)
+{
+    if (!recording_)
+        return;
+    if (program->body.empty() && program->vars.empty() && program->consts.empty())
+        setup_.push_back(SetupStep{{}, Symbol{}, nullptr, program});
+    else
+        breakSetup();
+}
+
+void Engine::Impl::breakSetup()
+{
+    recording_ = false;
+    keptValid_ = false;
+    setup_.clear();
+}
+
+Value Engine::Impl::run(std::u16string_view procedure, std::span<Value> args)
+{
+    leaveReplay();
     RunScope scope(*this);
-    const Symbol name = intern(procedure);
+    if (!lastProcName_ || lastProcText_.size() != procedure.size() ||
+        std::memcmp(lastProcText_.data(), procedure.data(), procedure.size() * sizeof(char16_t)) != 0) {
+        lastProcName_ = intern(procedure);
+        lastProcText_ = std::u16string(procedure);
+    }
+    const Symbol name = lastProcName_;
     const Global* g = findGlobal(name);
     if (!g || g->kind != Global::Kind::Proc)
         throw vbs::Error(35, namedErrorText(35, toUtf8(procedure)));
     const std::shared_ptr<const ast::Program> keep = g->program;
-    return callProc(g->proc, nullptr, nullptr, Args{nullptr, std::span<Value>(args)});
+    return callProc(g->proc, nullptr, nullptr, Args{nullptr, args});
 }
 
 Value Engine::Impl::eval(std::u16string_view expression)
 {
+    leaveReplay();
     RunScope scope(*this);
     std::shared_ptr<const ast::Program> program = compile(expression, ParseMode{true, false});
     return runProgram(program, nullptr);
@@ -318,6 +461,9 @@ auto guarded(Engine::Impl& impl, LastError& last, std::u16string_view code, F&& 
     try {
         return f();
     } catch (...) {
+        // What failed may have changed the engine halfway: no setup to keep.
+        if (impl.recording_)
+            impl.breakSetup();
         vbs::Error e = Engine::Impl::asError(std::current_exception());
         last = LastError{};
         last.number = e.number();
@@ -349,22 +495,43 @@ Engine::~Engine() = default;
 
 void Engine::Reset()
 {
-    guarded(*impl_, lastError_, {}, [&] { impl_->reset(); });
+    guarded(*impl_, lastError_, {}, [&] { impl_->fastReset(); });
 }
 
 void Engine::AddObject(std::u16string_view name, ObjectRef obj, bool addMembers)
 {
-    guarded(*impl_, lastError_, {}, [&] { impl_->addObject(intern(name), std::move(obj), addMembers); });
+    guarded(*impl_, lastError_, {}, [&] {
+        if (!addMembers && impl_->replayObject(name, obj))
+            return;
+        if (impl_->replaying_)
+            impl_->diverge();
+        const Symbol sym = intern(name);
+        impl_->addObject(sym, obj, addMembers);
+        if (addMembers)
+            impl_->breakSetup();
+        else
+            impl_->recordObject(name, sym, obj);
+    });
 }
 
 void Engine::AddCode(std::u16string_view code)
 {
-    guarded(*impl_, lastError_, code, [&] { impl_->addCode(code); });
+    guarded(*impl_, lastError_, code, [&] {
+        if (!impl_->replayCode(code))
+            impl_->addCode(code);
+    });
 }
 
 Value Engine::Run(std::u16string_view procedure, std::vector<Value> args)
 {
-    return guarded(*impl_, lastError_, {}, [&] { return impl_->run(procedure, args); });
+    return guarded(*impl_, lastError_, {}, [&] { return impl_->run(procedure, std::span<Value>(args)); });
+}
+
+Value Engine::Call(std::u16string_view procedure, std::span<const Value> args)
+{
+    // The arguments are only read: callProc copies them into the frame.
+    const std::span<Value> values(const_cast<Value*>(args.data()), args.size());
+    return guarded(*impl_, lastError_, {}, [&] { return impl_->run(procedure, values); });
 }
 
 Value Engine::Eval(std::u16string_view expression)
@@ -374,7 +541,10 @@ Value Engine::Eval(std::u16string_view expression)
 
 void Engine::ExecuteStatement(std::u16string_view code)
 {
-    guarded(*impl_, lastError_, code, [&] { impl_->addCode(code); });
+    guarded(*impl_, lastError_, code, [&] {
+        impl_->leaveReplay();
+        impl_->addCode(code);
+    });
 }
 
 size_t Engine::MemoryInUse() const
@@ -385,6 +555,7 @@ size_t Engine::MemoryInUse() const
 std::u16string Engine::EchoText(const Value& value)
 {
     return guarded(*impl_, lastError_, {}, [&] {
+        impl_->leaveReplay();
         Impl::RunScope scope(*impl_);
         return impl_->echoText(value);
     });

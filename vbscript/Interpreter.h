@@ -205,7 +205,7 @@ struct Engine::Impl final : BuiltinContext {
     bool releaseUnreachable(bool everything);
     void addObject(Symbol name, ObjectRef obj, bool addMembers);
     void addCode(std::u16string_view code);
-    Value run(std::u16string_view procedure, std::vector<Value>& args);
+    Value run(std::u16string_view procedure, std::span<Value> args);
     Value eval(std::u16string_view expression);
 
     // ---- for script objects (ScriptObjects.cpp)
@@ -298,6 +298,58 @@ struct Engine::Impl final : BuiltinContext {
     bool annotated_ = false;  // the error in flight has its line already
     std::u16string errorText_; // the source line of the error in flight
     bool shuttingDown_ = false;
+
+    // ---- the setup a Reset may keep (Engine.cpp)
+    // A host resets its engine and adds the same objects and code before
+    // every run. The named objects and the code added since the last full
+    // reset are kept as steps; when the run changed nothing of that state
+    // (no global written or added, no instance alive), a Reset keeps it and
+    // the steps that follow are compared with the kept ones: while they are
+    // the same, there is nothing to do. The first step that differs (or a
+    // call that is no step before all of them came) does the full reset
+    // there and then, and adds again the steps that came before it.
+    struct SetupStep {
+        std::u16string name;                          // AddObject: the name as given
+        Symbol sym;
+        ObjectRef obj;
+        std::shared_ptr<const ast::Program> program; // AddCode
+    };
+    struct KeptGlobal {
+        const Global* global;
+        Global::Kind kind;
+        const ast::ProcDecl* proc;
+        const ast::ClassDecl* cls;
+        const Object* obj;
+    };
+    std::vector<SetupStep> setup_;
+    std::vector<KeptGlobal> kept_;  // the globals as the setup left them
+    size_t keptPrograms_ = 0;
+    bool recording_ = true;         // every call since the full reset was a step of setup_
+    bool keptValid_ = false;        // kept_ describes the state setup_ makes
+    bool replaying_ = false;        // a Reset kept the state; setup_[0, replayed_) came again
+    size_t replayed_ = 0;
+    Symbol lastProcName_;           // Run's last procedure name, to skip interning it again
+    std::u16string lastProcText_;
+
+    void fastReset();
+    bool setupIntact() const;
+    void endSetup();
+    void diverge();
+    void breakSetup();
+    void leaveReplay()
+    {
+        // All the steps came again: the state is the one they make.
+        if (replaying_ && replayed_ == setup_.size())
+            replaying_ = false;
+        else if (replaying_)
+            diverge();
+        if (recording_)
+            endSetup();
+    }
+    bool replayObject(std::u16string_view name, const ObjectRef& obj);
+    bool replayCode(std::u16string_view code);
+    void recordObject(std::u16string_view name, Symbol sym, const ObjectRef& obj);
+    void recordCode(const std::shared_ptr<const ast::Program>& program);
 
 private:
     // Interpreter.cpp
