@@ -152,6 +152,7 @@ void Engine::Impl::reset(bool teardown)
     programs_.clear();
     memberObjects_.clear();
     errObject_->clear();
+    ++globalDefs_;
 }
 
 // Instances that point at each other keep themselves alive. Trial
@@ -310,39 +311,26 @@ void Engine::Impl::fastReset()
     replaying_ = false;
     reset();
     setup_.clear();
-    kept_.clear();
     keptValid_ = false;
     recording_ = true;
 }
 
+// Only defineGlobal adds a global or changes what one is; the values of
+// objects, procedures and classes are never written otherwise.
 bool Engine::Impl::setupIntact() const
 {
-    if (!keptValid_ || recording_ || instances_ || !memberObjects_.empty() || !retiredGlobals_.empty() ||
-        programs_.size() != keptPrograms_ || globals_.size() != kept_.size())
-        return false;
-    auto k = kept_.begin();
-    for (const Global& g : globals_) {
-        if (&g != k->global || g.kind != k->kind || g.proc != k->proc || g.cls != k->cls)
-            return false;
-        if (g.kind == Global::Kind::Object ? !g.value.isObject() || g.value.asObject().get() != k->obj
-                                           : !g.value.isEmpty())
-            return false;
-        ++k;
-    }
-    return true;
+    return keptValid_ && !recording_ && globalDefs_ == keptDefs_ && !instances_ && memberObjects_.empty() &&
+           retiredGlobals_.empty() && programs_.size() == keptPrograms_;
 }
 
 void Engine::Impl::endSetup()
 {
     recording_ = false;
-    kept_.clear();
-    for (const Global& g : globals_) {
-        if (g.kind != Global::Kind::Object && g.kind != Global::Kind::Proc && g.kind != Global::Kind::Class) {
-            keptValid_ = false;
+    keptValid_ = false;
+    for (const Global& g : globals_)
+        if (g.kind != Global::Kind::Object && g.kind != Global::Kind::Proc && g.kind != Global::Kind::Class)
             return;
-        }
-        kept_.push_back(KeptGlobal{&g, g.kind, g.proc, g.cls, g.kind == Global::Kind::Object ? g.value.asObject().get() : nullptr});
-    }
+    keptDefs_ = globalDefs_;
     keptPrograms_ = programs_.size();
     keptValid_ = true;
 }
@@ -354,7 +342,6 @@ void Engine::Impl::diverge()
     steps.resize(replayed_);
     reset();
     setup_.clear();
-    kept_.clear();
     keptValid_ = false;
     recording_ = true;
     for (SetupStep& step : steps) {
@@ -374,7 +361,8 @@ bool Engine::Impl::replayObject(std::u16string_view name, const ObjectRef& obj)
         return false;
     if (replayed_ < setup_.size()) {
         const SetupStep& step = setup_[replayed_];
-        if (!step.program && step.obj == obj && step.name == name) {
+        if (!step.program && step.obj == obj && step.name.size() == name.size() &&
+            std::memcmp(step.name.data(), name.data(), name.size() * sizeof(char16_t)) == 0) {
             ++replayed_;
             return true;
         }

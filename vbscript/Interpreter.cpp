@@ -715,6 +715,7 @@ Value* Engine::Impl::dynamicRef(Symbol s, bool create)
 
 Global& Engine::Impl::defineGlobal(Symbol s, Global::Kind kind)
 {
+    ++globalDefs_;
     if (Global* g = findGlobal(s)) {
         g->kind = kind;
         g->value = Value();
@@ -1025,11 +1026,13 @@ Value Engine::Impl::evalBinary(const Binary* b)
     }
     const Value l = evalPlain(b->left);
     const Value r = evalPlain(b->right);
-    if (isComparison(b->op) && (l.type() == Type::Double || r.type() == Type::Double)) {
-        // A dice count (a Double) against a number, as conditions compare
-        // them: what ops::compare does for Integer, Long and Double.
+    if (isComparison(b->op)) {
+        // A dice count (a Double, Empty for none) against a number, as
+        // conditions compare them: what ops::compare does for Integer, Long,
+        // Double and Empty (which counts as 0 against a number).
         const auto number = [](const Value& v, double& d) {
             switch (v.type()) {
+            case Type::Empty: d = 0; return true;
             case Type::Integer:
             case Type::Long: d = double(v.asInt64()); return true;
             case Type::Double: d = v.asDouble(); return true;

@@ -314,18 +314,12 @@ struct Engine::Impl final : BuiltinContext {
         ObjectRef obj;
         std::shared_ptr<const ast::Program> program; // AddCode
     };
-    struct KeptGlobal {
-        const Global* global;
-        Global::Kind kind;
-        const ast::ProcDecl* proc;
-        const ast::ClassDecl* cls;
-        const Object* obj;
-    };
     std::vector<SetupStep> setup_;
-    std::vector<KeptGlobal> kept_;  // the globals as the setup left them
+    uint64_t globalDefs_ = 0;       // every change of the table of globals counts one
+    uint64_t keptDefs_ = 0;         // the count when the setup was done
     size_t keptPrograms_ = 0;
     bool recording_ = true;         // every call since the full reset was a step of setup_
-    bool keptValid_ = false;        // kept_ describes the state setup_ makes
+    bool keptValid_ = false;        // keptDefs_ and keptPrograms_ are of the state setup_ makes
     bool replaying_ = false;        // a Reset kept the state; setup_[0, replayed_) came again
     size_t replayed_ = 0;
     Symbol lastProcName_;           // Run's last procedure name, to skip interning it again
