@@ -73,6 +73,7 @@ Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0), ac
     ++impl.runDepth_;
     if (threadRuns_++ == 0)
         stackBase_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    impl.runStackBase_ = stackBase_;
     if (!outer)
         return;
     const Limits& limits = impl.owner_.limits;
@@ -338,20 +339,17 @@ void Engine::Impl::endSetup()
 void Engine::Impl::diverge()
 {
     replaying_ = false;
-    std::vector<SetupStep> steps = std::move(setup_);
-    steps.resize(replayed_);
+    setup_.resize(replayed_);
     reset();
-    setup_.clear();
     keptValid_ = false;
     recording_ = true;
-    for (SetupStep& step : steps) {
+    for (const SetupStep& step : setup_) {
         if (step.program) {
             programs_.push_back(step.program);
             linkProgram(step.program, nullptr);
         } else {
             addObject(step.sym, step.obj, false);
         }
-        setup_.push_back(std::move(step));
     }
 }
 
@@ -371,6 +369,40 @@ bool Engine::Impl::replayObject(std::u16string_view name, const ObjectRef& obj)
     return false;
 }
 
+// Other code in place of the kept setup's last step, when it defines
+// procedures of the same names in the same order as the kept code and
+// nothing else: linked over the kept code's globals, it leaves the table of
+// globals as a full reset and both steps would.
+bool Engine::Impl::swapCode(std::u16string_view code)
+{
+    const auto pure = [](const ast::Program& p) {
+        return p.body.empty() && p.vars.empty() && p.consts.empty() && p.classes.empty();
+    };
+    SetupStep& step = setup_[replayed_];
+    if (!pure(*step.program) || programs_.size() != 1 || programs_[0] != step.program)
+        return false;
+    std::shared_ptr<const ast::Program> program;
+    try {
+        RunScope scope(*this);
+        program = compile(code, ParseMode{});
+    } catch (...) {
+        // As after a full reset: the objects are there, no code.
+        diverge();
+        throw;
+    }
+    if (!pure(*program) || program->procs.size() != step.program->procs.size())
+        return false;
+    for (size_t i = 0; i < program->procs.size(); ++i)
+        if (program->procs[i]->name != step.program->procs[i]->name)
+            return false;
+    programs_[0] = program;
+    linkProgram(program, nullptr);
+    step.program = std::move(program);
+    keptDefs_ = globalDefs_;
+    ++replayed_;
+    return true;
+}
+
 bool Engine::Impl::replayCode(std::u16string_view code)
 {
     if (!replaying_)
@@ -382,6 +414,8 @@ bool Engine::Impl::replayCode(std::u16string_view code)
             ++replayed_;
             return true;
         }
+        if (step.program && replayed_ + 1 == setup_.size() && swapCode(code))
+            return true;
     }
     diverge();
     return false;

@@ -293,6 +293,7 @@ struct Engine::Impl final : BuiltinContext {
     // Where the thread entered its first engine: nested engines (a dice
     // vector's condition inside the game's run) share one stack budget.
     static thread_local uintptr_t stackBase_;
+    uintptr_t runStackBase_ = 0; // stackBase_ as the current run found it: no thread-local read per check
     static thread_local int threadRuns_;
     bool aborting_ = false;   // a limit was broken: no handler may continue
     bool annotated_ = false;  // the error in flight has its line already
@@ -342,6 +343,7 @@ struct Engine::Impl final : BuiltinContext {
     }
     bool replayObject(std::u16string_view name, const ObjectRef& obj);
     bool replayCode(std::u16string_view code);
+    bool swapCode(std::u16string_view code);
     void recordObject(std::u16string_view name, Symbol sym, const ObjectRef& obj);
     void recordCode(const std::shared_ptr<const ast::Program>& program);
 
@@ -353,7 +355,13 @@ private:
             checkLimits();
     }
     void checkLimits();
-    void checkStack();
+    void checkStack()
+    {
+        const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (runStackBase_ > here && runStackBase_ - here > stackBudget_) [[unlikely]]
+            raiseOutOfStack();
+    }
+    [[noreturn]] static void raiseOutOfStack();
     vbs::Error annotate(const vbs::Error& e, const ast::Stmt* s);
     Completion execStmt(const ast::Stmt* s);
     Completion execIf(const ast::If* s);
@@ -373,7 +381,7 @@ private:
     Value evalMember(const ast::Member* m, Invoke kind);
     Value evalBinary(const ast::Binary* b);
     const Value* plainVariable(const ast::Name* n);
-    bool intValue(const ast::Expr* e, int64_t& out, bool& isLong);
+    bool runInt(const ast::IntOp* op, const ast::IntOp* end, int64_t& out, bool& isLong);
     Value evalNew(const ast::New* n);
     Value evalCall(const ast::Expr* e, Invoke kind);
     Value applyArgs(const Value& v, Args args, bool hasArgs, Symbol name, Invoke kind);
@@ -383,7 +391,17 @@ private:
     Value callMethodOfMe(const ast::Name* n, Invoke kind, const Value* assigned);
 
     struct WriteBack;
-    Value* variableRef(const ast::Name* n, bool create);
+    // The storage of a variable: locals and the implicit local of a global
+    // name here, the rest in variableRefSlow.
+    Value* variableRef(const ast::Name* n, bool create)
+    {
+        if (n->nk == ast::NameKind::Local)
+            return &frame_->locals[n->slot];
+        if (n->nk == ast::NameKind::Global && n->slot >= 0 && !findGlobal(n->sym))
+            return &frame_->locals[n->slot];
+        return variableRefSlow(n, create);
+    }
+    Value* variableRefSlow(const ast::Name* n, bool create);
     Value* dynamicRef(Symbol s, bool create);
     Frame* realScope(Frame* f) const;
     Value* argumentRef(const ast::Expr* e);
