@@ -129,7 +129,9 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
         ~Running() { --depth; }
     } running(running_);
 
-    lastError_ = {};
+    if (lastError_.number != 0 || lastError_.line != 0 || lastError_.column != 0 || !lastError_.description.empty() ||
+        !lastError_.source.empty() || !lastError_.text.empty())
+        lastError_ = {};
     try {
         prepare(*engine);
         const auto wrap = [&](std::u16string& code) {
@@ -137,16 +139,26 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
             code.reserve(WrapperHead.size() + size_t(Scode.size()) + WrapperTail.size());
             code.append(WrapperHead).append(Scode.toStdU16String()).append(WrapperTail);
         };
-        // A nested Execute wraps its code on its own: the outer run still
-        // reads lastCode_.
+        // A nested Execute wraps its code on its own: the outer one may
+        // still read what it gave AddCode.
         std::u16string nestedCode;
+        const std::u16string* code = &nestedCode;
         if (nested) {
             wrap(nestedCode);
-        } else if (lastCode_.empty() || Scode != lastScode_) {
-            wrap(lastCode_);
-            lastScode_ = Scode;
+        } else {
+            // The same text finds its wrapped form again; the same shared
+            // QString data needs no comparison of the texts.
+            Wrapped& w = wrapped_[(reinterpret_cast<uintptr_t>(Scode.constData()) >> 4) % std::size(wrapped_)];
+            const bool same = !w.code.empty() && ((w.scode.data_ptr().isSharedWith(Scode.data_ptr()) &&
+                                                   w.scode.constData() == Scode.constData() && w.scode.size() == Scode.size()) ||
+                                                  w.scode == Scode);
+            if (!same) {
+                wrap(w.code);
+                w.scode = Scode;
+            }
+            code = &w.code;
         }
-        engine->AddCode(nested ? nestedCode : lastCode_);
+        engine->AddCode(*code);
         return engine->Call(u"Value", std::span<const vbs::Value>(&Paramenter, 1));
     } catch (const vbs::Error& e) {
         lastError_ = engine->Error();

@@ -295,6 +295,54 @@ void Engine::Impl::addCode(std::u16string_view code)
 
 // ---- Impl: the kept setup
 
+namespace {
+
+bool sameText(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 16)
+        return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool Engine::Impl::keepSetup() noexcept
+{
+    if (runDepth_ != 0 || recording_ || !(replaying_ || setupIntact()))
+        return false;
+    replaying_ = true;
+    replayed_ = 0;
+    errObject_->clear();
+    return true;
+}
+
+bool Engine::Impl::nextStepIs(std::u16string_view name, const ObjectRef& obj) noexcept
+{
+    if (!replaying_ || replayed_ >= setup_.size())
+        return false;
+    const SetupStep& step = setup_[replayed_];
+    if (step.program || step.obj != obj || !sameText(step.name, name))
+        return false;
+    ++replayed_;
+    return true;
+}
+
+bool Engine::Impl::nextStepIs(std::u16string_view code) noexcept
+{
+    if (!replaying_ || replayed_ >= setup_.size())
+        return false;
+    const SetupStep& step = setup_[replayed_];
+    if (!step.program || !sameText(step.program->source, code))
+        return false;
+    ++replayed_;
+    return true;
+}
+
 void Engine::Impl::fastReset()
 {
     if (runDepth_ == 0) {
@@ -517,11 +565,16 @@ Engine::~Engine() = default;
 
 void Engine::Reset()
 {
+    // The kept setup needs no more than a few checks, which cannot fail.
+    if (impl_->keepSetup())
+        return;
     guarded(*impl_, lastError_, {}, [&] { impl_->fastReset(); });
 }
 
-void Engine::AddObject(std::u16string_view name, ObjectRef obj, bool addMembers)
+void Engine::AddObject(std::u16string_view name, const ObjectRef& obj, bool addMembers)
 {
+    if (!addMembers && impl_->nextStepIs(name, obj))
+        return;
     guarded(*impl_, lastError_, {}, [&] {
         if (!addMembers && impl_->replayObject(name, obj))
             return;
@@ -538,6 +591,8 @@ void Engine::AddObject(std::u16string_view name, ObjectRef obj, bool addMembers)
 
 void Engine::AddCode(std::u16string_view code)
 {
+    if (impl_->nextStepIs(code))
+        return;
     guarded(*impl_, lastError_, code, [&] {
         if (!impl_->replayCode(code))
             impl_->addCode(code);

@@ -71,7 +71,7 @@ public:
 
     // Makes obj reachable under name (case-insensitive). With addMembers the
     // object's members are also reachable without the name (not used by the game).
-    void AddObject(std::u16string_view name, ObjectRef obj, bool addMembers = false);
+    void AddObject(std::u16string_view name, const ObjectRef& obj, bool addMembers = false);
 
     // Compiles and runs global code (procedures, classes, global statements).
     // Raises vbs::Error on a syntax or run-time error; LastError is set too.

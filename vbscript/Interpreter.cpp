@@ -162,6 +162,33 @@ void prepareIntTree(const Binary* b)
     b->intTree = 1;
 }
 
+// A dice count (a Double, Empty for none) against a number, as conditions
+// compare them: what ops::compare does for Integer, Long, Double and Empty
+// (which counts as 0 against a number, and equals Empty).
+bool comparableNumber(const Value& v, double& d)
+{
+    switch (v.type()) {
+    case Type::Empty: d = 0; return true;
+    case Type::Integer:
+    case Type::Long: d = double(v.asInt64()); return true;
+    case Type::Double: d = v.asDouble(); return true;
+    default: return false;
+    }
+}
+
+Value compareNumbers(BinOp op, double x, double y)
+{
+    const int c = std::isnan(x) || std::isnan(y) ? 0 : (x < y ? -1 : (x > y ? 1 : 0));
+    switch (op) {
+    case BinOp::Eq: return Value::boolean(c == 0);
+    case BinOp::Ne: return Value::boolean(c != 0);
+    case BinOp::Lt: return Value::boolean(c < 0);
+    case BinOp::Gt: return Value::boolean(c > 0);
+    case BinOp::Le: return Value::boolean(c <= 0);
+    default: return Value::boolean(c >= 0);
+    }
+}
+
 int32_t subscript(const Value& v)
 {
     if (v.isNull())
@@ -547,6 +574,14 @@ void Engine::Impl::execAssign(const Assign* s)
             throw vbs::Error(err::ObjectRequired);
     } else if (v.isObject()) {
         v = plain(std::move(v));
+    }
+    if (s->target->kind == ExprKind::Name) {
+        // A local (a Function's own value too): what store does for it.
+        const auto* n = static_cast<const Name*>(s->target);
+        if (n->nk == NameKind::Local && !n->hasArgs) {
+            frame_->locals[n->slot] = std::move(v);
+            return;
+        }
     }
     store(s->target, std::move(v), s->isSet);
 }
@@ -1003,6 +1038,16 @@ inline const Value* Engine::Impl::plainVariable(const Name* n)
     }
 }
 
+// A literal or a plain variable, where it is; null for anything else.
+const Value* Engine::Impl::leafValue(const Expr* e)
+{
+    if (e->kind == ExprKind::Literal)
+        return &static_cast<const Literal*>(e)->value;
+    if (e->kind == ExprKind::Name && !static_cast<const Name*>(e)->hasArgs)
+        return plainVariable(static_cast<const Name*>(e));
+    return nullptr;
+}
+
 // Whole-number code on Integer and Long values, with the result type ops
 // gives them; false where a value is of another type or the result needs
 // more (Double, an error), which the general path then gives.
@@ -1125,33 +1170,20 @@ Value Engine::Impl::evalBinary(const Binary* b)
             return Value::boolean(!x && !y);
         return Value::boolean(x->identity() == y->identity());
     }
+    if (isComparison(b->op)) {
+        // Two plain variables or literals: compared where they are.
+        const Value* lp = leafValue(b->left);
+        const Value* rp = lp ? leafValue(b->right) : nullptr;
+        double x, y;
+        if (rp && comparableNumber(*lp, x) && comparableNumber(*rp, y))
+            return compareNumbers(b->op, x, y);
+    }
     const Value l = evalPlain(b->left);
     const Value r = evalPlain(b->right);
     if (isComparison(b->op)) {
-        // A dice count (a Double, Empty for none) against a number, as
-        // conditions compare them: what ops::compare does for Integer, Long,
-        // Double and Empty (which counts as 0 against a number).
-        const auto number = [](const Value& v, double& d) {
-            switch (v.type()) {
-            case Type::Empty: d = 0; return true;
-            case Type::Integer:
-            case Type::Long: d = double(v.asInt64()); return true;
-            case Type::Double: d = v.asDouble(); return true;
-            default: return false;
-            }
-        };
         double x, y;
-        if (number(l, x) && number(r, y)) {
-            const int c = std::isnan(x) || std::isnan(y) ? 0 : (x < y ? -1 : (x > y ? 1 : 0));
-            switch (b->op) {
-            case BinOp::Eq: return Value::boolean(c == 0);
-            case BinOp::Ne: return Value::boolean(c != 0);
-            case BinOp::Lt: return Value::boolean(c < 0);
-            case BinOp::Gt: return Value::boolean(c > 0);
-            case BinOp::Le: return Value::boolean(c <= 0);
-            default: return Value::boolean(c >= 0);
-            }
-        }
+        if (comparableNumber(l, x) && comparableNumber(r, y))
+            return compareNumbers(b->op, x, y);
     }
     if (l.type() == Type::Integer && r.type() == Type::Integer) {
         const int64_t x = l.asInt64(), y = r.asInt64();

@@ -327,6 +327,11 @@ struct Engine::Impl final : BuiltinContext {
     std::u16string lastProcText_;
 
     void fastReset();
+    // The cheap cases of Reset, AddObject and AddCode, which cannot fail:
+    // true when done.
+    bool keepSetup() noexcept;
+    bool nextStepIs(std::u16string_view name, const ObjectRef& obj) noexcept;
+    bool nextStepIs(std::u16string_view code) noexcept;
     bool setupIntact() const;
     void endSetup();
     void diverge();
@@ -381,6 +386,7 @@ private:
     Value evalMember(const ast::Member* m, Invoke kind);
     Value evalBinary(const ast::Binary* b);
     const Value* plainVariable(const ast::Name* n);
+    const Value* leafValue(const ast::Expr* e);
     bool runInt(const ast::IntOp* op, const ast::IntOp* end, int64_t& out, bool& isLong);
     Value evalNew(const ast::New* n);
     Value evalCall(const ast::Expr* e, Invoke kind);
