@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "rules/clsBridge.h"
 #include "support/Text.h"
@@ -107,13 +108,15 @@ void clsScript::prepare(vbs::Engine& engine)
     engine.Reset();
     engine.UseSafeSubset = true;
     engine.AllowUI = false;
-    engine.AddObject(u"Game", gameRef_);
-    engine.AddObject(u"Form", formRef_);
-    engine.AddObject(u"Net", netRef_);
+    using namespace std::string_view_literals;
+    engine.AddObject(u"Game"sv, gameRef_);
+    engine.AddObject(u"Form"sv, formRef_);
+    engine.AddObject(u"Net"sv, netRef_);
 }
 
 vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter)
 {
+    using namespace std::string_view_literals;
     // Code run from inside a run of this host (a script calling
     // Game.Script.Execute) gets an engine of its own: resetting the busy one
     // would pull the code from under the running script.
@@ -159,7 +162,7 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
             code = &w.code;
         }
         engine->AddCode(*code);
-        return engine->Call(u"Value", std::span<const vbs::Value>(&Paramenter, 1));
+        return engine->Call(u"Value"sv, std::span<const vbs::Value>(&Paramenter, 1));
     } catch (const vbs::Error& e) {
         lastError_ = engine->Error();
         if (lastError_.number == 0) {

@@ -297,15 +297,31 @@ void Engine::Impl::addCode(std::u16string_view code)
 
 namespace {
 
+// Names eight bytes at a time: for them a call to memcmp costs more than
+// the comparison.
 bool sameText(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (a.size() > 16)
+    if (a.size() > 8)
         return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
+    const char* p = reinterpret_cast<const char*>(a.data());
+    const char* q = reinterpret_cast<const char*>(b.data());
+    size_t bytes = a.size() * sizeof(char16_t);
+    for (; bytes >= 8; bytes -= 8, p += 8, q += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y)
             return false;
+    }
+    for (; bytes >= 2; bytes -= 2, p += 2, q += 2) {
+        uint16_t x, y;
+        std::memcpy(&x, p, 2);
+        std::memcpy(&y, q, 2);
+        if (x != y)
+            return false;
+    }
     return true;
 }
 
@@ -499,8 +515,7 @@ Value Engine::Impl::run(std::u16string_view procedure, std::span<Value> args)
 {
     leaveReplay();
     RunScope scope(*this);
-    if (!lastProcName_ || lastProcText_.size() != procedure.size() ||
-        std::memcmp(lastProcText_.data(), procedure.data(), procedure.size() * sizeof(char16_t)) != 0) {
+    if (!lastProcName_ || !sameText(lastProcText_, procedure)) {
         lastProcName_ = intern(procedure);
         lastProcText_ = std::u16string(procedure);
     }

@@ -1137,6 +1137,14 @@ Value Engine::Impl::evalBinary(const Binary* b)
     if (b->depth > 64)
         checkStack(); // deep expressions recurse here
 
+    if (isComparison(b->op)) {
+        // Two plain variables or literals: compared where they are.
+        const Value* lp = leafValue(b->left);
+        const Value* rp = lp ? leafValue(b->right) : nullptr;
+        double x, y;
+        if (rp && comparableNumber(*lp, x) && comparableNumber(*rp, y))
+            return compareNumbers(b->op, x, y);
+    }
     if (b->intTree < 0)
         prepareIntTree(b);
     if (b->intTree) {
@@ -1169,14 +1177,6 @@ Value Engine::Impl::evalBinary(const Binary* b)
         if (!x || !y)
             return Value::boolean(!x && !y);
         return Value::boolean(x->identity() == y->identity());
-    }
-    if (isComparison(b->op)) {
-        // Two plain variables or literals: compared where they are.
-        const Value* lp = leafValue(b->left);
-        const Value* rp = lp ? leafValue(b->right) : nullptr;
-        double x, y;
-        if (rp && comparableNumber(*lp, x) && comparableNumber(*rp, y))
-            return compareNumbers(b->op, x, y);
     }
     const Value l = evalPlain(b->left);
     const Value r = evalPlain(b->right);
