@@ -157,7 +157,9 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
                                                   w.scode == Scode);
             if (!same) {
                 wrap(w.code);
-                w.scode = Scode;
+                // A copy of its own where Scode does not own its text (a
+                // literal, raw data that its owner may change).
+                w.scode = Scode.data_ptr().isMutable() ? Scode : QString(Scode.constData(), Scode.size());
             }
             code = &w.code;
         }
