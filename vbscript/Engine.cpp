@@ -523,7 +523,8 @@ Value Engine::Impl::run(std::u16string_view procedure, std::span<Value> args)
     const Global* g = findGlobal(name);
     if (!g || g->kind != Global::Kind::Proc)
         throw vbs::Error(35, namedErrorText(35, toUtf8(procedure)));
-    const std::shared_ptr<const ast::Program> keep = g->program;
+    // The procedure's program lives on in programs_ (or, after a Reset in
+    // the run, in retiredPrograms_) until the outermost run ends.
     return callProc(g->proc, nullptr, nullptr, Args{nullptr, args});
 }
 
