@@ -183,6 +183,9 @@ struct Assign : Stmt {
     Expr* target = nullptr;
     Expr* value = nullptr;
     bool isSet = false;
+    // Whether this is a variable = whole-number arithmetic (set when first
+    // run: -1 unknown, 0 no, 1 yes).
+    mutable int8_t intAssign = -1;
 };
 
 struct CallStmt : Stmt {

@@ -290,9 +290,21 @@ void Engine::Impl::setErr(const vbs::Error& e)
 Completion Engine::Impl::execBlock(const Block& block)
 {
     checkStack();
+    return execStatements(block);
+}
+
+// A block without the stack check: for a loop's body, run at the depth its
+// loop was checked at.
+Completion Engine::Impl::execStatements(const Block& block)
+{
     for (const Stmt* s : block) {
         tick();
         try {
+            // The most common statement without the dispatch.
+            if (s->kind == StmtKind::Assign) {
+                execAssign(static_cast<const Assign*>(s));
+                continue;
+            }
             const Completion c = execStmt(s);
             if (c != Completion::Normal)
                 return c;
@@ -416,6 +428,7 @@ Completion Engine::Impl::execSelect(const Select* s)
 
 Completion Engine::Impl::execFor(const For* s)
 {
+    checkStack(); // once: the body runs at this depth every time
     Value from, to, step;
     try {
         from = evalPlain(s->from);
@@ -454,7 +467,7 @@ Completion Engine::Impl::execFor(const For* s)
         if (up ? current > limit : current < limit)
             break;
         tick();
-        const Completion c = execBlock(s->body);
+        const Completion c = execStatements(s->body);
         if (c == Completion::ExitFor)
             break;
         if (c != Completion::Normal)
@@ -546,17 +559,24 @@ Completion Engine::Impl::execDo(const Do* s)
 
 void Engine::Impl::execAssign(const Assign* s)
 {
-    if (s->value->kind == ExprKind::Binary && !s->isSet && s->target->kind == ExprKind::Name) {
+    if (s->intAssign < 0) {
+        s->intAssign = 0;
+        if (s->value->kind == ExprKind::Binary && !s->isSet && s->target->kind == ExprKind::Name) {
+            const auto* b = static_cast<const Binary*>(s->value);
+            const auto* n = static_cast<const Name*>(s->target);
+            if (b->intTree < 0)
+                prepareIntTree(b);
+            s->intAssign = b->intTree && !isComparison(b->op) && !n->hasArgs &&
+                           (n->nk == NameKind::Local || n->nk == NameKind::Param || n->nk == NameKind::Global);
+        }
+    }
+    if (s->intAssign) {
         // n = whole-number arithmetic: computed and stored without the general machinery.
         const auto* b = static_cast<const Binary*>(s->value);
         const auto* n = static_cast<const Name*>(s->target);
-        if (b->intTree < 0)
-            prepareIntTree(b);
         int64_t r;
         bool isLong;
-        if (b->intTree && !isComparison(b->op) && !n->hasArgs &&
-            (n->nk == NameKind::Local || n->nk == NameKind::Param || n->nk == NameKind::Global) &&
-            runInt(b->intCode.data(), b->intCode.data() + b->intCode.size(), r, isLong)) {
+        if (runInt(b->intCode.data(), b->intCode.data() + b->intCode.size(), r, isLong)) {
             if (Value* dst = n->nk != NameKind::Param ? variableRef(n, true) : nullptr) {
                 if (isLong)
                     dst->setLong(int32_t(r));

@@ -369,6 +369,7 @@ private:
     [[noreturn]] static void raiseOutOfStack();
     vbs::Error annotate(const vbs::Error& e, const ast::Stmt* s);
     Completion execStmt(const ast::Stmt* s);
+    Completion execStatements(const ast::Block& block);
     Completion execIf(const ast::If* s);
     Completion execSelect(const ast::Select* s);
     Completion execFor(const ast::For* s);
