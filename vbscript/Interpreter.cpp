@@ -1578,6 +1578,12 @@ Value Engine::Impl::callProc(const ProcDecl* proc, Instance* me, const ObjectRef
     Frame f;
     const size_t nLocals = size_t(proc->nLocals);
     const size_t nParams = proc->params.size();
+    // The slots of a small procedure live in this frame: they stay put for
+    // the call as the slot stack's do, and cost no bookkeeping.
+    constexpr size_t kInline = 6;
+    Value inlineLocals[kInline];
+    Value* inlineRefs[kInline];
+    const bool small = nLocals <= kInline && nParams <= kInline;
     struct Cleanup {
         Impl& impl;
         Frame* saved;
@@ -1585,15 +1591,24 @@ Value Engine::Impl::callProc(const ProcDecl* proc, Instance* me, const ObjectRef
         size_t nLocals;
         Value** refs;
         size_t nParams;
+        bool small;
         std::unique_ptr<std::vector<WriteBack>> writeBacks;
+        // The slots are cleared while still reserved: clearing may run
+        // script code (Class_Terminate) with frames of its own.
         ~Cleanup()
         {
             impl.frame_ = saved;
-            impl.refSlots_.pop(refs, nParams);
-            impl.slots_.pop(locals, nLocals);
+            if (small) {
+                for (size_t i = 0; i < nLocals; ++i)
+                    locals[i] = Value();
+            } else {
+                impl.refSlots_.pop(refs, nParams);
+                impl.slots_.pop(locals, nLocals);
+            }
             --impl.callDepth_;
         }
-    } cleanup{*this, frame_, slots_.push(nLocals), nLocals, refSlots_.push(nParams), nParams, nullptr};
+    } cleanup{*this, frame_, small ? inlineLocals : slots_.push(nLocals), nLocals,
+              small ? inlineRefs : refSlots_.push(nParams), nParams, small, nullptr};
     ++callDepth_;
 
     fillArgs(proc, args, cleanup.locals, cleanup.refs, cleanup.writeBacks);
