@@ -299,7 +299,7 @@ namespace {
 
 // Names eight bytes at a time: for them a call to memcmp costs more than
 // the comparison.
-bool sameText(std::u16string_view a, std::u16string_view b)
+[[gnu::always_inline]] inline bool sameText(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
