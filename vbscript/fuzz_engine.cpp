@@ -3,6 +3,7 @@
 // Nothing but vbs::Error may come out, and nothing may crash. Built by
 // tests/vbscript/fuzz/run.sh.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -82,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const vbs::ObjectRef host = std::make_shared<Host>();
     const std::u16string wrapped = u"Function Value(Array)\r\n" + source + u"\r\nEnd Function";
     const std::u16string other = u"Function Value(Array)\r\nValue = Array + 1\r\nEnd Function";
+    // Shorter runs: an input that meets the time limit would meet it five
+    // times more (and such outcomes are not compared).
+    engine.limits.maxTime = std::chrono::milliseconds(250);
     std::vector<Outcome> outcomes;
     for (const std::u16string* code : {&wrapped, &wrapped, &other, &wrapped})
         outcomes.push_back(hostRun(engine, host, *code));
@@ -91,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         deterministic = deterministic && folded.find(word) == std::u16string::npos;
     if (deterministic) {
         vbs::Engine fresh;
+        fresh.limits.maxTime = engine.limits.maxTime;
         fresh.ui.echo = [](const std::u16string&) {};
         const Outcome expected = hostRun(fresh, host, wrapped);
         for (size_t i : {size_t(0), size_t(1), size_t(3)})
