@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -123,21 +124,33 @@ struct Args {
 };
 
 // A small array of values on the stack, for the arguments of host calls.
+// Only the values asked for are made: most calls pass one or none.
 class ArgValues {
 public:
     explicit ArgValues(size_t n) : n_(n)
     {
         if (n > kInline)
             heap_.resize(n);
+        else
+            for (size_t i = 0; i < n; ++i)
+                new (&inline_[i * sizeof(Value)]) Value();
     }
-    Value* data() { return n_ > kInline ? heap_.data() : inline_; }
+    ~ArgValues()
+    {
+        if (n_ <= kInline)
+            for (size_t i = n_; i > 0; --i)
+                data()[i - 1].~Value();
+    }
+    ArgValues(const ArgValues&) = delete;
+    ArgValues& operator=(const ArgValues&) = delete;
+    Value* data() { return n_ > kInline ? heap_.data() : std::launder(reinterpret_cast<Value*>(inline_)); }
     size_t size() const { return n_; }
     Value& operator[](size_t i) { return data()[i]; }
     std::span<Value> span() { return {data(), n_}; }
 
 private:
     static constexpr size_t kInline = 6;
-    Value inline_[kInline];
+    alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
     std::vector<Value> heap_;
     size_t n_;
 };
