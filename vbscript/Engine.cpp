@@ -96,7 +96,8 @@ Engine::Impl::RunScope::~RunScope()
             impl.retiredGlobals_ = {};
             dropped.clear();
         }
-        impl.retiredPrograms_.clear();
+        if (!impl.retiredPrograms_.empty())
+            impl.retiredPrograms_.clear();
     }
     --threadRuns_;
     --impl.runDepth_;
@@ -297,32 +298,30 @@ void Engine::Impl::addCode(std::u16string_view code)
 
 namespace {
 
-// Names eight bytes at a time: for them a call to memcmp costs more than
-// the comparison.
+// Names of up to eight units compared in two loads of each (overlapping
+// where shorter): for them a call to memcmp costs more than the comparison.
+template <class T>
+T load(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 [[gnu::always_inline]] inline bool sameText(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (a.size() > 8)
-        return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    const size_t bytes = a.size() * sizeof(char16_t);
+    if (bytes > 16)
+        return std::memcmp(a.data(), b.data(), bytes) == 0;
     const char* p = reinterpret_cast<const char*>(a.data());
     const char* q = reinterpret_cast<const char*>(b.data());
-    size_t bytes = a.size() * sizeof(char16_t);
-    for (; bytes >= 8; bytes -= 8, p += 8, q += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, p, 8);
-        std::memcpy(&y, q, 8);
-        if (x != y)
-            return false;
-    }
-    for (; bytes >= 2; bytes -= 2, p += 2, q += 2) {
-        uint16_t x, y;
-        std::memcpy(&x, p, 2);
-        std::memcpy(&y, q, 2);
-        if (x != y)
-            return false;
-    }
-    return true;
+    if (bytes >= 8)
+        return load<uint64_t>(p) == load<uint64_t>(q) && load<uint64_t>(p + bytes - 8) == load<uint64_t>(q + bytes - 8);
+    if (bytes >= 4)
+        return load<uint32_t>(p) == load<uint32_t>(q) && load<uint32_t>(p + bytes - 4) == load<uint32_t>(q + bytes - 4);
+    return bytes == 0 || load<uint16_t>(p) == load<uint16_t>(q);
 }
 
 } // namespace
@@ -333,7 +332,9 @@ bool Engine::Impl::keepSetup() noexcept
         return false;
     replaying_ = true;
     replayed_ = 0;
-    errObject_->clear();
+    if (errObject_->number != 0 || !errObject_->description.empty() || !errObject_->source.empty() ||
+        !errObject_->helpFile.empty() || errObject_->helpContext != 0 || errObject_->fromRaise)
+        errObject_->clear();
     return true;
 }
 

@@ -113,6 +113,13 @@ TEST(Engine, ASequenceThatDiffersFromTheKeptOneGetsOnlyItsOwnSteps)
     e.engine.AddCode(u"Function Value(Array)\r\n" + code + u"\r\nEnd Function");
     e.engine.AddObject(u"Extra", others[0]);
     EXPECT_EQ(e.text("TypeName(Extra) & Value(5)"), "clsGamefrmMain5");
+    // A name that differs in its last unit only, and one in its case only.
+    for (const char16_t* name : {u"Gamf", u"GAME"}) {
+        execute(e.engine, code, Value::integer(1), objects);
+        e.engine.Reset();
+        e.engine.AddObject(name, objects[1]);
+        EXPECT_EQ(e.text("TypeName(Game) & TypeName(Gamf)"), name[1] == u'a' ? "EmptyfrmMain" : "frmMainEmpty");
+    }
     // Nothing after the Reset.
     e.engine.Reset();
     EXPECT_EQ(e.text("TypeName(Game) & TypeName(Extra)"), "EmptyEmpty");
