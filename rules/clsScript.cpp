@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "rules/clsBridge.h"
 #include "support/Text.h"
@@ -112,13 +113,15 @@ void clsScript::prepare(vbs::Engine& engine)
 
 void clsScript::AddHostObjects(vbs::Engine& engine) const
 {
-    engine.AddObject(u"Game", gameRef_);
-    engine.AddObject(u"Form", formRef_);
-    engine.AddObject(u"Net", netRef_);
+    using namespace std::string_view_literals;
+    engine.AddObject(u"Game"sv, gameRef_);
+    engine.AddObject(u"Form"sv, formRef_);
+    engine.AddObject(u"Net"sv, netRef_);
 }
 
 vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter)
 {
+    using namespace std::string_view_literals;
     // Code run from inside a run of this host (a script calling
     // Game.Script.Execute) gets an engine of its own: resetting the busy one
     // would pull the code from under the running script.
@@ -134,7 +137,9 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
         ~Running() { --depth; }
     } running(running_);
 
-    lastError_ = {};
+    if (lastError_.number != 0 || lastError_.line != 0 || lastError_.column != 0 || !lastError_.description.empty() ||
+        !lastError_.source.empty() || !lastError_.text.empty())
+        lastError_ = {};
     try {
         prepare(*engine);
         const auto wrap = [&](std::u16string& code) {
@@ -142,17 +147,29 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
             code.reserve(WrapperHead.size() + size_t(Scode.size()) + WrapperTail.size());
             code.append(WrapperHead).append(Scode.toStdU16String()).append(WrapperTail);
         };
-        // A nested Execute wraps its code on its own: the outer run still
-        // reads lastCode_.
+        // A nested Execute wraps its code on its own: the outer one may
+        // still read what it gave AddCode.
         std::u16string nestedCode;
+        const std::u16string* code = &nestedCode;
         if (nested) {
             wrap(nestedCode);
-        } else if (lastCode_.empty() || Scode != lastScode_) {
-            wrap(lastCode_);
-            lastScode_ = Scode;
+        } else {
+            // The same text finds its wrapped form again; the same shared
+            // QString data needs no comparison of the texts.
+            Wrapped& w = wrapped_[(reinterpret_cast<uintptr_t>(Scode.constData()) >> 4) % std::size(wrapped_)];
+            const bool same = !w.code.empty() && ((w.scode.data_ptr().isSharedWith(Scode.data_ptr()) &&
+                                                   w.scode.constData() == Scode.constData() && w.scode.size() == Scode.size()) ||
+                                                  w.scode == Scode);
+            if (!same) {
+                wrap(w.code);
+                // A copy of its own where Scode does not own its text (a
+                // literal, raw data that its owner may change).
+                w.scode = Scode.data_ptr().isMutable() ? Scode : QString(Scode.constData(), Scode.size());
+            }
+            code = &w.code;
         }
-        engine->AddCode(nested ? nestedCode : lastCode_);
-        vbs::Value result = engine->Run(u"Value", {Paramenter});
+        engine->AddCode(*code);
+        vbs::Value result = engine->Call(u"Value"sv, std::span<const vbs::Value>(&Paramenter, 1));
         // A nested Execute that failed inside this run left its error here;
         // this run succeeded all the same.
         lastError_ = {};

@@ -93,8 +93,12 @@ private:
     vbs::ObjectRef gameRef_, formRef_, netRef_; // bridged once, reused by every run
     vbs::LastError lastError_;
     int running_ = 0; // nested Execute calls on this host
-    // The last code given to Execute and its wrapped form: a dice vector
-    // runs the same condition for every element.
-    QString lastScode_;
-    std::u16string lastCode_;
+    // Code given to Execute and its wrapped form: a dice vector runs the
+    // same condition for every element, a game type the same categories
+    // for every throw.
+    struct Wrapped {
+        QString scode;
+        std::u16string code;
+    };
+    Wrapped wrapped_[32];
 };

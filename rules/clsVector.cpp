@@ -1,6 +1,7 @@
 #include "rules/clsVector.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "rules/clsScript.h"
@@ -266,7 +267,7 @@ vbs::Value clsVector::Condition(const QString& sCondition)
     const Range r = range("Condition");
     int32_t count = 0;
     for (int32_t i = r.lower; i <= r.upper; ++i) {
-        const Value e = element(i); // a copy: the condition may run long
+        const Value e = std::as_const(*this).element(i); // a copy: the condition may run long
         if (verdict(sCondition, e, "Condition"))
             ++count;
     }
@@ -281,7 +282,7 @@ vbs::Value clsVector::Correspond(const QString& sCondition, int Operator)
     const Range r = range("Correspond");
     Value result;
     for (int32_t i = r.lower; i <= r.upper; ++i) {
-        const Value e = element(i);
+        const Value e = std::as_const(*this).element(i);
         const Value v = runCondition(script(), sCondition, e, "Correspond");
         if (i == r.lower)
             result = v;
@@ -318,7 +319,7 @@ void clsVector::exclude(const QString& sCondition, int AllowCount, const Value* 
             element(p) = Value::integer(0);
             continue;
         }
-        const Value e = element(p);
+        const Value e = std::as_const(*this).element(p);
         if (verdict(sCondition, e, "Exclude")) {
             element(p) = FalsePart;
         } else {

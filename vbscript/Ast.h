@@ -113,6 +113,31 @@ enum class BinOp : uint8_t {
     And, Or, Xor, Eqv, Imp,
 };
 
+struct Name;
+
+// One step of whole-number code: the tree of a Binary that is whole-number
+// arithmetic, flattened in postfix order, its leaves resolved to where
+// they are read from.
+struct IntOp {
+    enum class Kind : uint8_t {
+        Number,   // a literal: number, isLong
+        Value,    // a constant's value
+        Local, Param, Field,
+        Implicit, // a global name that reads the implicit local slot while no global of the name exists
+        Name,     // read as evalName reads it
+        // the two values on top
+        Add, Sub, Mul, Mod, IntDiv,
+        // the value on top and number
+        AddNumber, SubNumber, MulNumber, ModNumber, IntDivNumber,
+    };
+    Kind kind = Kind::Value;
+    bool isLong = false;
+    int32_t slot = -1;
+    int64_t number = 0;
+    const Value* value = nullptr;
+    const Name* name = nullptr;
+};
+
 struct Binary : Expr {
     Binary() : Expr(ExprKind::Binary) {}
     BinOp op = BinOp::Add;
@@ -122,6 +147,10 @@ struct Binary : Expr {
     // plain variables, which can be tried without side effects (set when
     // first run: -1 unknown, 0 no, 1 yes).
     mutable int8_t intTree = -1;
+    // With intTree: the tree as whole-number code; a comparison holds its
+    // left side's code, then its right side's from intSplit on.
+    mutable std::vector<IntOp> intCode;
+    mutable uint32_t intSplit = 0;
 };
 
 struct New : Expr {
@@ -154,6 +183,9 @@ struct Assign : Stmt {
     Expr* target = nullptr;
     Expr* value = nullptr;
     bool isSet = false;
+    // Whether this is a variable = whole-number arithmetic (set when first
+    // run: -1 unknown, 0 no, 1 yes).
+    mutable int8_t intAssign = -1;
 };
 
 struct CallStmt : Stmt {

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
@@ -72,6 +73,7 @@ Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0), ac
     ++impl.runDepth_;
     if (threadRuns_++ == 0)
         stackBase_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    impl.runStackBase_ = stackBase_;
     if (!outer)
         return;
     const Limits& limits = impl.owner_.limits;
@@ -94,7 +96,8 @@ Engine::Impl::RunScope::~RunScope()
             impl.retiredGlobals_ = {};
             dropped.clear();
         }
-        impl.retiredPrograms_.clear();
+        if (!impl.retiredPrograms_.empty())
+            impl.retiredPrograms_.clear();
     }
     --threadRuns_;
     --impl.runDepth_;
@@ -151,6 +154,7 @@ void Engine::Impl::reset(bool teardown)
     programs_.clear();
     memberObjects_.clear();
     errObject_->clear();
+    ++globalDefs_;
 }
 
 // Instances that point at each other keep themselves alive. Trial
@@ -287,21 +291,247 @@ void Engine::Impl::addCode(std::u16string_view code)
         programs_.push_back(program);
     linkProgram(program, nullptr);
     runProgram(program, nullptr);
+    recordCode(program);
 }
 
-Value Engine::Impl::run(std::u16string_view procedure, std::vector<Value>& args)
+// ---- Impl: the kept setup
+
+namespace {
+
+// Names of up to eight units compared in two loads of each (overlapping
+// where shorter): for them a call to memcmp costs more than the comparison.
+template <class T>
+T load(const char* p)
 {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline bool sameText(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    const size_t bytes = a.size() * sizeof(char16_t);
+    if (bytes > 16)
+        return std::memcmp(a.data(), b.data(), bytes) == 0;
+    const char* p = reinterpret_cast<const char*>(a.data());
+    const char* q = reinterpret_cast<const char*>(b.data());
+    if (bytes >= 8)
+        return load<uint64_t>(p) == load<uint64_t>(q) && load<uint64_t>(p + bytes - 8) == load<uint64_t>(q + bytes - 8);
+    if (bytes >= 4)
+        return load<uint32_t>(p) == load<uint32_t>(q) && load<uint32_t>(p + bytes - 4) == load<uint32_t>(q + bytes - 4);
+    return bytes == 0 || load<uint16_t>(p) == load<uint16_t>(q);
+}
+
+} // namespace
+
+bool Engine::Impl::keepSetup() noexcept
+{
+    if (runDepth_ != 0 || recording_ || !(replaying_ || setupIntact()))
+        return false;
+    replaying_ = true;
+    replayed_ = 0;
+    if (errObject_->number != 0 || !errObject_->description.empty() || !errObject_->source.empty() ||
+        !errObject_->helpFile.empty() || errObject_->helpContext != 0 || errObject_->fromRaise)
+        errObject_->clear();
+    return true;
+}
+
+bool Engine::Impl::nextStepIs(std::u16string_view name, const ObjectRef& obj) noexcept
+{
+    if (!replaying_ || replayed_ >= setup_.size())
+        return false;
+    const SetupStep& step = setup_[replayed_];
+    if (step.program || step.obj != obj || !sameText(step.name, name))
+        return false;
+    ++replayed_;
+    return true;
+}
+
+bool Engine::Impl::nextStepIs(std::u16string_view code) noexcept
+{
+    if (!replaying_ || replayed_ >= setup_.size())
+        return false;
+    const SetupStep& step = setup_[replayed_];
+    if (!step.program || !sameText(step.program->source, code))
+        return false;
+    ++replayed_;
+    return true;
+}
+
+void Engine::Impl::fastReset()
+{
+    if (runDepth_ == 0) {
+        if (recording_)
+            endSetup();
+        // Replaying, nothing has changed yet; else the run must have left
+        // the setup as it was.
+        if (replaying_ || setupIntact()) {
+            replaying_ = true;
+            replayed_ = 0;
+            errObject_->clear();
+            return;
+        }
+    }
+    replaying_ = false;
+    reset();
+    setup_.clear();
+    keptValid_ = false;
+    recording_ = true;
+}
+
+// Only defineGlobal adds a global or changes what one is; the values of
+// objects, procedures and classes are never written otherwise.
+bool Engine::Impl::setupIntact() const
+{
+    return keptValid_ && !recording_ && globalDefs_ == keptDefs_ && !instances_ && memberObjects_.empty() &&
+           retiredGlobals_.empty() && programs_.size() == keptPrograms_;
+}
+
+void Engine::Impl::endSetup()
+{
+    recording_ = false;
+    keptValid_ = false;
+    for (const Global& g : globals_)
+        if (g.kind != Global::Kind::Object && g.kind != Global::Kind::Proc && g.kind != Global::Kind::Class)
+            return;
+    keptDefs_ = globalDefs_;
+    keptPrograms_ = programs_.size();
+    keptValid_ = true;
+}
+
+void Engine::Impl::diverge()
+{
+    replaying_ = false;
+    setup_.resize(replayed_);
+    reset();
+    keptValid_ = false;
+    recording_ = true;
+    for (const SetupStep& step : setup_) {
+        if (step.program) {
+            programs_.push_back(step.program);
+            linkProgram(step.program, nullptr);
+        } else {
+            addObject(step.sym, step.obj, false);
+        }
+    }
+}
+
+bool Engine::Impl::replayObject(std::u16string_view name, const ObjectRef& obj)
+{
+    if (!replaying_)
+        return false;
+    if (replayed_ < setup_.size()) {
+        const SetupStep& step = setup_[replayed_];
+        if (!step.program && step.obj == obj && step.name.size() == name.size() &&
+            std::memcmp(step.name.data(), name.data(), name.size() * sizeof(char16_t)) == 0) {
+            ++replayed_;
+            return true;
+        }
+    }
+    diverge();
+    return false;
+}
+
+// Other code in place of the kept setup's last step, when it defines
+// procedures of the same names in the same order as the kept code and
+// nothing else: linked over the kept code's globals, it leaves the table of
+// globals as a full reset and both steps would.
+bool Engine::Impl::swapCode(std::u16string_view code)
+{
+    const auto pure = [](const ast::Program& p) {
+        return p.body.empty() && p.vars.empty() && p.consts.empty() && p.classes.empty();
+    };
+    SetupStep& step = setup_[replayed_];
+    if (!pure(*step.program) || programs_.size() != 1 || programs_[0] != step.program)
+        return false;
+    std::shared_ptr<const ast::Program> program;
+    try {
+        RunScope scope(*this);
+        program = compile(code, ParseMode{});
+    } catch (...) {
+        // As after a full reset: the objects are there, no code.
+        diverge();
+        throw;
+    }
+    if (!pure(*program) || program->procs.size() != step.program->procs.size())
+        return false;
+    for (size_t i = 0; i < program->procs.size(); ++i)
+        if (program->procs[i]->name != step.program->procs[i]->name)
+            return false;
+    programs_[0] = program;
+    linkProgram(program, nullptr);
+    step.program = std::move(program);
+    keptDefs_ = globalDefs_;
+    ++replayed_;
+    return true;
+}
+
+bool Engine::Impl::replayCode(std::u16string_view code)
+{
+    if (!replaying_)
+        return false;
+    if (replayed_ < setup_.size()) {
+        const SetupStep& step = setup_[replayed_];
+        if (step.program && step.program->source.size() == code.size() &&
+            std::memcmp(step.program->source.data(), code.data(), code.size() * sizeof(char16_t)) == 0) {
+            ++replayed_;
+            return true;
+        }
+        if (step.program && replayed_ + 1 == setup_.size() && swapCode(code))
+            return true;
+    }
+    diverge();
+    return false;
+}
+
+void Engine::Impl::recordObject(std::u16string_view name, Symbol sym, const ObjectRef& obj)
+{
+    if (recording_)
+        setup_.push_back(SetupStep{std::u16string(name), sym, obj, nullptr});
+}
+
+// Only code that defines procedures and classes and runs nothing is a step
+// that can be kept: a variable or a statement would hold or do what a
+// replay cannot see.
+void Engine::Impl::recordCode(const std::shared_ptr<const ast::Program>& program)
+{
+    if (!recording_)
+        return;
+    if (program->body.empty() && program->vars.empty() && program->consts.empty())
+        setup_.push_back(SetupStep{{}, Symbol{}, nullptr, program});
+    else
+        breakSetup();
+}
+
+void Engine::Impl::breakSetup()
+{
+    recording_ = false;
+    keptValid_ = false;
+    setup_.clear();
+}
+
+Value Engine::Impl::run(std::u16string_view procedure, std::span<Value> args)
+{
+    leaveReplay();
     RunScope scope(*this);
-    const Symbol name = intern(procedure);
+    if (!lastProcName_ || !sameText(lastProcText_, procedure)) {
+        lastProcName_ = intern(procedure);
+        lastProcText_ = std::u16string(procedure);
+    }
+    const Symbol name = lastProcName_;
     const Global* g = findGlobal(name);
     if (!g || g->kind != Global::Kind::Proc)
         throw vbs::Error(35, namedErrorText(35, toUtf8(procedure)));
-    const std::shared_ptr<const ast::Program> keep = g->program;
-    return callProc(g->proc, nullptr, nullptr, Args{nullptr, std::span<Value>(args)});
+    // The procedure's program lives on in programs_ (or, after a Reset in
+    // the run, in retiredPrograms_) until the outermost run ends.
+    return callProc(g->proc, nullptr, nullptr, Args{nullptr, args});
 }
 
 Value Engine::Impl::eval(std::u16string_view expression)
 {
+    leaveReplay();
     RunScope scope(*this);
     std::shared_ptr<const ast::Program> program = compile(expression, ParseMode{true, false});
     return runProgram(program, nullptr);
@@ -318,6 +548,9 @@ auto guarded(Engine::Impl& impl, LastError& last, std::u16string_view code, F&& 
     try {
         return f();
     } catch (...) {
+        // What failed may have changed the engine halfway: no setup to keep.
+        if (impl.recording_)
+            impl.breakSetup();
         vbs::Error e = Engine::Impl::asError(std::current_exception());
         last = LastError{};
         last.number = e.number();
@@ -349,22 +582,50 @@ Engine::~Engine() = default;
 
 void Engine::Reset()
 {
-    guarded(*impl_, lastError_, {}, [&] { impl_->reset(); });
+    // The kept setup needs no more than a few checks, which cannot fail.
+    if (impl_->keepSetup())
+        return;
+    guarded(*impl_, lastError_, {}, [&] { impl_->fastReset(); });
 }
 
-void Engine::AddObject(std::u16string_view name, ObjectRef obj, bool addMembers)
+void Engine::AddObject(std::u16string_view name, const ObjectRef& obj, bool addMembers)
 {
-    guarded(*impl_, lastError_, {}, [&] { impl_->addObject(intern(name), std::move(obj), addMembers); });
+    if (!addMembers && impl_->nextStepIs(name, obj))
+        return;
+    guarded(*impl_, lastError_, {}, [&] {
+        if (!addMembers && impl_->replayObject(name, obj))
+            return;
+        if (impl_->replaying_)
+            impl_->diverge();
+        const Symbol sym = intern(name);
+        impl_->addObject(sym, obj, addMembers);
+        if (addMembers)
+            impl_->breakSetup();
+        else
+            impl_->recordObject(name, sym, obj);
+    });
 }
 
 void Engine::AddCode(std::u16string_view code)
 {
-    guarded(*impl_, lastError_, code, [&] { impl_->addCode(code); });
+    if (impl_->nextStepIs(code))
+        return;
+    guarded(*impl_, lastError_, code, [&] {
+        if (!impl_->replayCode(code))
+            impl_->addCode(code);
+    });
 }
 
 Value Engine::Run(std::u16string_view procedure, std::vector<Value> args)
 {
-    return guarded(*impl_, lastError_, {}, [&] { return impl_->run(procedure, args); });
+    return guarded(*impl_, lastError_, {}, [&] { return impl_->run(procedure, std::span<Value>(args)); });
+}
+
+Value Engine::Call(std::u16string_view procedure, std::span<const Value> args)
+{
+    // The arguments are only read: callProc copies them into the frame.
+    const std::span<Value> values(const_cast<Value*>(args.data()), args.size());
+    return guarded(*impl_, lastError_, {}, [&] { return impl_->run(procedure, values); });
 }
 
 Value Engine::Eval(std::u16string_view expression)
@@ -374,7 +635,10 @@ Value Engine::Eval(std::u16string_view expression)
 
 void Engine::ExecuteStatement(std::u16string_view code)
 {
-    guarded(*impl_, lastError_, code, [&] { impl_->addCode(code); });
+    guarded(*impl_, lastError_, code, [&] {
+        impl_->leaveReplay();
+        impl_->addCode(code);
+    });
 }
 
 size_t Engine::MemoryInUse() const
@@ -385,6 +649,7 @@ size_t Engine::MemoryInUse() const
 std::u16string Engine::EchoText(const Value& value)
 {
     return guarded(*impl_, lastError_, {}, [&] {
+        impl_->leaveReplay();
         Impl::RunScope scope(*impl_);
         return impl_->echoText(value);
     });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,12 +62,16 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Drops all code, variables and named objects (Class_Terminate runs for
-    // instances that go); the compile cache and the Rnd state stay.
+    // instances that go); the compile cache and the Rnd state stay. When the
+    // last run left the named objects and code as they were added, they are
+    // kept until a call shows that they are not added again the same way: a
+    // host that adds the same ones before every run pays nothing for them.
+    // What any later call gives, Err and Error() included, is the same either way.
     void Reset();
 
     // Makes obj reachable under name (case-insensitive). With addMembers the
     // object's members are also reachable without the name (not used by the game).
-    void AddObject(std::u16string_view name, ObjectRef obj, bool addMembers = false);
+    void AddObject(std::u16string_view name, const ObjectRef& obj, bool addMembers = false);
 
     // Compiles and runs global code (procedures, classes, global statements).
     // Raises vbs::Error on a syntax or run-time error; LastError is set too.
@@ -75,6 +80,8 @@ public:
     // Calls a global procedure with arguments; returns a Function's value
     // (Empty for a Sub or when nothing was assigned). Raises vbs::Error.
     Value Run(std::u16string_view procedure, std::vector<Value> args = {});
+    // The same with arguments the caller keeps (no vector to make).
+    Value Call(std::u16string_view procedure, std::span<const Value> args);
 
     // Evaluates one expression in the global scope. Raises vbs::Error.
     Value Eval(std::u16string_view expression);

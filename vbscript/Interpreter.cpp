@@ -74,6 +74,122 @@ bool intTreeOf(const Binary* b)
     return intShape(b);
 }
 
+// Flattens an expression of intShape; returns the stack depth it needs.
+size_t buildIntCode(const Expr* e, std::vector<IntOp>& out)
+{
+    switch (e->kind) {
+    case ExprKind::Literal: {
+        // intShape admits Integer and Long literals only.
+        const Value& v = static_cast<const Literal*>(e)->value;
+        IntOp op;
+        op.kind = IntOp::Kind::Number;
+        op.number = v.asInt64();
+        op.isLong = v.type() == Type::Long;
+        out.push_back(op);
+        return 1;
+    }
+    case ExprKind::Paren: return buildIntCode(static_cast<const Paren*>(e)->inner, out);
+    case ExprKind::Name: {
+        const auto* n = static_cast<const Name*>(e);
+        IntOp op;
+        op.slot = n->slot;
+        switch (n->nk) {
+        case NameKind::Local: op.kind = IntOp::Kind::Local; break;
+        case NameKind::Param: op.kind = IntOp::Kind::Param; break;
+        case NameKind::Field: op.kind = IntOp::Kind::Field; break;
+        case NameKind::Const:
+            op.kind = IntOp::Kind::Value;
+            op.value = &n->constant;
+            break;
+        default:
+            op.kind = n->nk == NameKind::Global && n->slot >= 0 && n->intrinsic == Intrinsic::None && !n->builtin &&
+                              !n->hasConstant
+                          ? IntOp::Kind::Implicit
+                          : IntOp::Kind::Name;
+            op.name = n;
+            break;
+        }
+        out.push_back(op);
+        return 1;
+    }
+    case ExprKind::Binary: {
+        const auto* b = static_cast<const Binary*>(e);
+        const size_t l = buildIntCode(b->left, out);
+        const size_t r = buildIntCode(b->right, out);
+        using K = IntOp::Kind;
+        K k;
+        switch (b->op) {
+        case BinOp::Add: k = K::Add; break;
+        case BinOp::Sub: k = K::Sub; break;
+        case BinOp::Mul: k = K::Mul; break;
+        case BinOp::Mod: k = K::Mod; break;
+        case BinOp::IntDiv: k = K::IntDiv; break;
+        default: return SIZE_MAX;
+        }
+        if (r == 1 && out.back().kind == K::Number) {
+            // x op literal: one step.
+            out.back().kind = K(int(k) + (int(K::AddNumber) - int(K::Add)));
+            return l;
+        }
+        IntOp op;
+        op.kind = k;
+        out.push_back(op);
+        return std::max(l, r + 1);
+    }
+    default: return SIZE_MAX; // not of intShape
+    }
+}
+
+constexpr size_t kIntStack = 40;
+
+// Sets intTree, and intCode where the tree is of that shape.
+void prepareIntTree(const Binary* b)
+{
+    b->intTree = 0;
+    if (!intTreeOf(b))
+        return;
+    std::vector<IntOp> code;
+    size_t need;
+    if (isComparison(b->op)) {
+        const size_t l = buildIntCode(b->left, code);
+        b->intSplit = uint32_t(code.size());
+        need = std::max(l, buildIntCode(b->right, code));
+    } else {
+        need = buildIntCode(b, code);
+    }
+    if (need > kIntStack)
+        return;
+    b->intCode = std::move(code);
+    b->intTree = 1;
+}
+
+// A dice count (a Double, Empty for none) against a number, as conditions
+// compare them: what ops::compare does for Integer, Long, Double and Empty
+// (which counts as 0 against a number, and equals Empty).
+bool comparableNumber(const Value& v, double& d)
+{
+    switch (v.type()) {
+    case Type::Empty: d = 0; return true;
+    case Type::Integer:
+    case Type::Long: d = double(v.asInt64()); return true;
+    case Type::Double: d = v.asDouble(); return true;
+    default: return false;
+    }
+}
+
+Value compareNumbers(BinOp op, double x, double y)
+{
+    const int c = std::isnan(x) || std::isnan(y) ? 0 : (x < y ? -1 : (x > y ? 1 : 0));
+    switch (op) {
+    case BinOp::Eq: return Value::boolean(c == 0);
+    case BinOp::Ne: return Value::boolean(c != 0);
+    case BinOp::Lt: return Value::boolean(c < 0);
+    case BinOp::Gt: return Value::boolean(c > 0);
+    case BinOp::Le: return Value::boolean(c <= 0);
+    default: return Value::boolean(c >= 0);
+    }
+}
+
 int32_t subscript(const Value& v)
 {
     if (v.isNull())
@@ -115,11 +231,9 @@ void Engine::Impl::checkLimits()
     nextCheck_ = std::min<uint64_t>(steps_ + 256, limits.maxSteps + 1);
 }
 
-void Engine::Impl::checkStack()
+void Engine::Impl::raiseOutOfStack()
 {
-    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (stackBase_ > here && stackBase_ - here > stackBudget_)
-        throw vbs::Error(err::OutOfStack);
+    throw vbs::Error(err::OutOfStack);
 }
 
 void Engine::Impl::checkHeap(size_t bytes)
@@ -177,9 +291,21 @@ void Engine::Impl::setErr(const vbs::Error& e)
 Completion Engine::Impl::execBlock(const Block& block)
 {
     checkStack();
+    return execStatements(block);
+}
+
+// A block without the stack check: for a loop's body, run at the depth its
+// loop was checked at.
+Completion Engine::Impl::execStatements(const Block& block)
+{
     for (const Stmt* s : block) {
         tick();
         try {
+            // The most common statement without the dispatch.
+            if (s->kind == StmtKind::Assign) {
+                execAssign(static_cast<const Assign*>(s));
+                continue;
+            }
             const Completion c = execStmt(s);
             if (c != Completion::Normal)
                 return c;
@@ -303,6 +429,7 @@ Completion Engine::Impl::execSelect(const Select* s)
 
 Completion Engine::Impl::execFor(const For* s)
 {
+    checkStack(); // once: the body runs at this depth every time
     Value from, to, step;
     try {
         from = evalPlain(s->from);
@@ -341,7 +468,7 @@ Completion Engine::Impl::execFor(const For* s)
         if (up ? current > limit : current < limit)
             break;
         tick();
-        const Completion c = execBlock(s->body);
+        const Completion c = execStatements(s->body);
         if (c == Completion::ExitFor)
             break;
         if (c != Completion::Normal)
@@ -351,9 +478,9 @@ Completion Engine::Impl::execFor(const For* s)
             // What ops::add gives for Integer and Long, without the call.
             const int64_t next = var->asInt64() + step.asInt64();
             if (var->type() == Type::Integer && step.type() == Type::Integer && next >= INT16_MIN && next <= INT16_MAX)
-                *var = Value::integer(int16_t(next));
+                var->setInteger(int16_t(next));
             else if (next >= INT32_MIN && next <= INT32_MAX)
-                *var = Value::long_(int32_t(next));
+                var->setLong(int32_t(next));
             else
                 *var = Value::double_(double(next));
             continue;
@@ -433,22 +560,32 @@ Completion Engine::Impl::execDo(const Do* s)
 
 void Engine::Impl::execAssign(const Assign* s)
 {
-    if (s->value->kind == ExprKind::Binary && !s->isSet && s->target->kind == ExprKind::Name) {
+    if (s->intAssign < 0) {
+        s->intAssign = 0;
+        if (s->value->kind == ExprKind::Binary && !s->isSet && s->target->kind == ExprKind::Name) {
+            const auto* b = static_cast<const Binary*>(s->value);
+            const auto* n = static_cast<const Name*>(s->target);
+            if (b->intTree < 0)
+                prepareIntTree(b);
+            s->intAssign = b->intTree && !isComparison(b->op) && !n->hasArgs &&
+                           (n->nk == NameKind::Local || n->nk == NameKind::Param || n->nk == NameKind::Global);
+        }
+    }
+    if (s->intAssign) {
         // n = whole-number arithmetic: computed and stored without the general machinery.
         const auto* b = static_cast<const Binary*>(s->value);
         const auto* n = static_cast<const Name*>(s->target);
-        if (b->intTree < 0)
-            b->intTree = intTreeOf(b) ? 1 : 0;
         int64_t r;
         bool isLong;
-        if (b->intTree && !isComparison(b->op) && !n->hasArgs &&
-            (n->nk == NameKind::Local || n->nk == NameKind::Param || n->nk == NameKind::Global) &&
-            intValue(b, r, isLong)) {
-            Value v = isLong ? Value::long_(int32_t(r)) : Value::integer(int16_t(r));
-            if (Value* dst = n->nk == NameKind::Global ? variableRef(n, true) : nullptr)
-                *dst = std::move(v);
-            else
-                store(s->target, std::move(v), false);
+        if (runInt(b->intCode.data(), b->intCode.data() + b->intCode.size(), r, isLong)) {
+            if (Value* dst = n->nk != NameKind::Param ? variableRef(n, true) : nullptr) {
+                if (isLong)
+                    dst->setLong(int32_t(r));
+                else
+                    dst->setInteger(int16_t(r));
+            } else {
+                store(s->target, isLong ? Value::long_(int32_t(r)) : Value::integer(int16_t(r)), false);
+            }
             return;
         }
     }
@@ -458,6 +595,14 @@ void Engine::Impl::execAssign(const Assign* s)
             throw vbs::Error(err::ObjectRequired);
     } else if (v.isObject()) {
         v = plain(std::move(v));
+    }
+    if (s->target->kind == ExprKind::Name) {
+        // A local (a Function's own value too): what store does for it.
+        const auto* n = static_cast<const Name*>(s->target);
+        if (n->nk == NameKind::Local && !n->hasArgs) {
+            frame_->locals[n->slot] = std::move(v);
+            return;
+        }
     }
     store(s->target, std::move(v), s->isSet);
 }
@@ -636,7 +781,7 @@ void Engine::Impl::execRandomize(const Randomize* s)
 
 // ---- names and storage
 
-Value* Engine::Impl::variableRef(const Name* n, bool create)
+Value* Engine::Impl::variableRefSlow(const Name* n, bool create)
 {
     switch (n->nk) {
     case NameKind::Local: return &frame_->locals[n->slot];
@@ -716,6 +861,7 @@ Value* Engine::Impl::dynamicRef(Symbol s, bool create)
 
 Global& Engine::Impl::defineGlobal(Symbol s, Global::Kind kind)
 {
+    ++globalDefs_;
     if (Global* g = findGlobal(s)) {
         g->kind = kind;
         g->value = Value();
@@ -913,79 +1059,98 @@ inline const Value* Engine::Impl::plainVariable(const Name* n)
     }
 }
 
-// An expression of intShape on Integer and Long values, with the result
-// type ops gives them; false where a value is of another type or the
-// result needs more (Double, an error), which the general path then gives.
-bool Engine::Impl::intValue(const Expr* e, int64_t& out, bool& isLong)
+// A literal or a plain variable, where it is; null for anything else.
+const Value* Engine::Impl::leafValue(const Expr* e)
 {
-    const Value* v = nullptr;
-    switch (e->kind) {
-    case ExprKind::Literal: v = &static_cast<const Literal*>(e)->value; break;
-    case ExprKind::Paren: return intValue(static_cast<const Paren*>(e)->inner, out, isLong);
-    case ExprKind::Name:
-        v = plainVariable(static_cast<const Name*>(e));
-        if (!v)
-            return false;
-        break;
-    case ExprKind::Binary: {
-        const auto* b = static_cast<const Binary*>(e);
-        int64_t x, y;
-        bool lx, ly;
-        // Leaves are read here, not by a call each.
-        const auto operand = [&](const Expr* o, int64_t& n, bool& l) {
-            const Value* w = nullptr;
-            if (o->kind == ExprKind::Literal)
-                w = &static_cast<const Literal*>(o)->value;
-            else if (o->kind == ExprKind::Name)
-                w = plainVariable(static_cast<const Name*>(o));
-            else
-                return intValue(o, n, l);
-            if (!w || (w->type() != Type::Integer && w->type() != Type::Long))
+    if (e->kind == ExprKind::Literal)
+        return &static_cast<const Literal*>(e)->value;
+    if (e->kind == ExprKind::Name && !static_cast<const Name*>(e)->hasArgs)
+        return plainVariable(static_cast<const Name*>(e));
+    return nullptr;
+}
+
+// Whole-number code on Integer and Long values, with the result type ops
+// gives them; false where a value is of another type or the result needs
+// more (Double, an error), which the general path then gives.
+bool Engine::Impl::runInt(const IntOp* op, const IntOp* end, int64_t& out, bool& isLong)
+{
+    using K = IntOp::Kind;
+    int64_t v[kIntStack];
+    bool l[kIntStack];
+    size_t sp = 0;
+    int64_t x, y, r;
+    bool ly;
+    for (; op != end; ++op) {
+        const Value* w;
+        switch (op->kind) {
+        case K::Number:
+            v[sp] = op->number;
+            l[sp++] = op->isLong;
+            continue;
+        case K::Value: w = op->value; goto leaf;
+        case K::Local: w = &frame_->locals[op->slot]; goto leaf;
+        case K::Param: w = frame_->refs[op->slot]; goto leaf;
+        case K::Field: w = &frame_->me->fields[size_t(op->slot)]; goto leaf;
+        case K::Implicit:
+            if (!findGlobal(op->name->sym) && memberObjects_.empty()) {
+                w = &frame_->locals[op->slot];
+                goto leaf;
+            }
+            [[fallthrough]];
+        case K::Name:
+            w = plainVariable(op->name);
+            if (!w)
                 return false;
-            n = w->asInt64();
-            l = w->type() == Type::Long;
-            return true;
-        };
-        if (!operand(b->left, x, lx) || !operand(b->right, y, ly))
-            return false;
-        int64_t r;
-        switch (b->op) {
-        case BinOp::Add: r = x + y; break;
-        case BinOp::Sub: r = x - y; break;
-        case BinOp::Mul: r = x * y; break;
-        // Operands are within a Long: a 32-bit division is much cheaper
-        // than a 64-bit one (-1 aside, whose quotient may not fit).
-        case BinOp::Mod:
-            if (y == 0)
-                return false;
-            r = y == -1 ? 0 : int32_t(x) % int32_t(y);
-            break;
-        case BinOp::IntDiv:
-            if (y == 0)
-                return false;
-            r = y == -1 ? -x : int32_t(x) / int32_t(y);
-            break;
-        default: return false;
+            goto leaf;
+        // Two values, or a value and a literal.
+        case K::Add: --sp; x = v[sp - 1]; r = x + v[sp]; ly = l[sp]; goto result;
+        case K::Sub: --sp; x = v[sp - 1]; r = x - v[sp]; ly = l[sp]; goto result;
+        case K::Mul: --sp; x = v[sp - 1]; r = x * v[sp]; ly = l[sp]; goto result;
+        case K::Mod: --sp; y = v[sp]; ly = l[sp]; goto mod;
+        case K::IntDiv: --sp; y = v[sp]; ly = l[sp]; goto intDiv;
+        case K::AddNumber: r = v[sp - 1] + op->number; ly = op->isLong; goto result;
+        case K::SubNumber: r = v[sp - 1] - op->number; ly = op->isLong; goto result;
+        case K::MulNumber: r = v[sp - 1] * op->number; ly = op->isLong; goto result;
+        case K::ModNumber: y = op->number; ly = op->isLong; goto mod;
+        case K::IntDivNumber: y = op->number; ly = op->isLong; goto intDiv;
         }
-        if (!lx && !ly && r >= INT16_MIN && r <= INT16_MAX) {
-            out = r;
-            isLong = false;
-            return true;
+        return false;
+    // Operands are within a Long: a 32-bit division is much cheaper than a
+    // 64-bit one (-1 aside, whose quotient may not fit).
+    mod:
+        if (y == 0)
+            return false;
+        r = y == -1 ? 0 : int32_t(v[sp - 1]) % int32_t(y);
+        goto result;
+    intDiv:
+        if (y == 0)
+            return false;
+        r = y == -1 ? -v[sp - 1] : int32_t(v[sp - 1]) / int32_t(y);
+    result:
+        // Integer when both are and it fits, else Long when it fits.
+        if (!l[sp - 1] && !ly && r >= INT16_MIN && r <= INT16_MAX) {
+            v[sp - 1] = r;
+            continue;
         }
         if (r < INT32_MIN || r > INT32_MAX)
             return false;
-        out = r;
-        isLong = true;
-        return true;
+        v[sp - 1] = r;
+        l[sp - 1] = true;
+        continue;
+    leaf:
+        if (w->type() == Type::Integer)
+            l[sp] = false;
+        else if (w->type() == Type::Long)
+            l[sp] = true;
+        else
+            return false;
+        v[sp++] = w->asInt64();
     }
-    default: return false;
-    }
-    if (v->type() == Type::Integer || v->type() == Type::Long) {
-        out = v->asInt64();
-        isLong = v->type() == Type::Long;
-        return true;
-    }
-    return false;
+    if (sp != 1)
+        return false;
+    out = v[0];
+    isLong = l[0];
+    return true;
 }
 
 Value Engine::Impl::evalBinary(const Binary* b)
@@ -993,15 +1158,25 @@ Value Engine::Impl::evalBinary(const Binary* b)
     if (b->depth > 64)
         checkStack(); // deep expressions recurse here
 
+    if (isComparison(b->op)) {
+        // Two plain variables or literals: compared where they are.
+        const Value* lp = leafValue(b->left);
+        const Value* rp = lp ? leafValue(b->right) : nullptr;
+        double x, y;
+        if (rp && comparableNumber(*lp, x) && comparableNumber(*rp, y))
+            return compareNumbers(b->op, x, y);
+    }
     if (b->intTree < 0)
-        b->intTree = intTreeOf(b) ? 1 : 0;
+        prepareIntTree(b);
     if (b->intTree) {
         int64_t x, y;
         bool lx, ly;
+        const IntOp* code = b->intCode.data();
+        const IntOp* end = code + b->intCode.size();
         if (!isComparison(b->op)) {
-            if (intValue(b, x, lx))
+            if (runInt(code, end, x, lx))
                 return lx ? Value::long_(int32_t(x)) : Value::integer(int16_t(x));
-        } else if (intValue(b->left, x, lx) && intValue(b->right, y, ly)) {
+        } else if (runInt(code, code + b->intSplit, x, lx) && runInt(code + b->intSplit, end, y, ly)) {
             switch (b->op) {
             case BinOp::Eq: return Value::boolean(x == y);
             case BinOp::Ne: return Value::boolean(x != y);
@@ -1026,29 +1201,10 @@ Value Engine::Impl::evalBinary(const Binary* b)
     }
     const Value l = evalPlain(b->left);
     const Value r = evalPlain(b->right);
-    if (isComparison(b->op) && (l.type() == Type::Double || r.type() == Type::Double)) {
-        // A dice count (a Double) against a number, as conditions compare
-        // them: what ops::compare does for Integer, Long and Double.
-        const auto number = [](const Value& v, double& d) {
-            switch (v.type()) {
-            case Type::Integer:
-            case Type::Long: d = double(v.asInt64()); return true;
-            case Type::Double: d = v.asDouble(); return true;
-            default: return false;
-            }
-        };
+    if (isComparison(b->op)) {
         double x, y;
-        if (number(l, x) && number(r, y)) {
-            const int c = std::isnan(x) || std::isnan(y) ? 0 : (x < y ? -1 : (x > y ? 1 : 0));
-            switch (b->op) {
-            case BinOp::Eq: return Value::boolean(c == 0);
-            case BinOp::Ne: return Value::boolean(c != 0);
-            case BinOp::Lt: return Value::boolean(c < 0);
-            case BinOp::Gt: return Value::boolean(c > 0);
-            case BinOp::Le: return Value::boolean(c <= 0);
-            default: return Value::boolean(c >= 0);
-            }
-        }
+        if (comparableNumber(l, x) && comparableNumber(r, y))
+            return compareNumbers(b->op, x, y);
     }
     if (l.type() == Type::Integer && r.type() == Type::Integer) {
         const int64_t x = l.asInt64(), y = r.asInt64();
@@ -1469,6 +1625,12 @@ Value Engine::Impl::callProc(const ProcDecl* proc, Instance* me, const ObjectRef
     Frame f;
     const size_t nLocals = size_t(proc->nLocals);
     const size_t nParams = proc->params.size();
+    // The slots of a small procedure live in this frame: they stay put for
+    // the call as the slot stack's do, and cost no bookkeeping.
+    constexpr size_t kInline = 6;
+    Value inlineLocals[kInline];
+    Value* inlineRefs[kInline];
+    const bool small = nLocals <= kInline && nParams <= kInline;
     struct Cleanup {
         Impl& impl;
         Frame* saved;
@@ -1476,15 +1638,24 @@ Value Engine::Impl::callProc(const ProcDecl* proc, Instance* me, const ObjectRef
         size_t nLocals;
         Value** refs;
         size_t nParams;
+        bool small;
         std::unique_ptr<std::vector<WriteBack>> writeBacks;
+        // The slots are cleared while still reserved: clearing may run
+        // script code (Class_Terminate) with frames of its own.
         ~Cleanup()
         {
             impl.frame_ = saved;
-            impl.refSlots_.pop(refs, nParams);
-            impl.slots_.pop(locals, nLocals);
+            if (small) {
+                for (size_t i = 0; i < nLocals; ++i)
+                    locals[i] = Value();
+            } else {
+                impl.refSlots_.pop(refs, nParams);
+                impl.slots_.pop(locals, nLocals);
+            }
             --impl.callDepth_;
         }
-    } cleanup{*this, frame_, slots_.push(nLocals), nLocals, refSlots_.push(nParams), nParams, nullptr};
+    } cleanup{*this, frame_, small ? inlineLocals : slots_.push(nLocals), nLocals,
+              small ? inlineRefs : refSlots_.push(nParams), nParams, small, nullptr};
     ++callDepth_;
 
     fillArgs(proc, args, cleanup.locals, cleanup.refs, cleanup.writeBacks);

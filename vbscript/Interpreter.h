@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -123,21 +124,33 @@ struct Args {
 };
 
 // A small array of values on the stack, for the arguments of host calls.
+// Only the values asked for are made: most calls pass one or none.
 class ArgValues {
 public:
     explicit ArgValues(size_t n) : n_(n)
     {
         if (n > kInline)
             heap_.resize(n);
+        else
+            for (size_t i = 0; i < n; ++i)
+                new (&inline_[i * sizeof(Value)]) Value();
     }
-    Value* data() { return n_ > kInline ? heap_.data() : inline_; }
+    ~ArgValues()
+    {
+        if (n_ <= kInline)
+            for (size_t i = n_; i > 0; --i)
+                data()[i - 1].~Value();
+    }
+    ArgValues(const ArgValues&) = delete;
+    ArgValues& operator=(const ArgValues&) = delete;
+    Value* data() { return n_ > kInline ? heap_.data() : std::launder(reinterpret_cast<Value*>(inline_)); }
     size_t size() const { return n_; }
     Value& operator[](size_t i) { return data()[i]; }
     std::span<Value> span() { return {data(), n_}; }
 
 private:
     static constexpr size_t kInline = 6;
-    Value inline_[kInline];
+    alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
     std::vector<Value> heap_;
     size_t n_;
 };
@@ -205,7 +218,7 @@ struct Engine::Impl final : BuiltinContext {
     bool releaseUnreachable(bool everything);
     void addObject(Symbol name, ObjectRef obj, bool addMembers);
     void addCode(std::u16string_view code);
-    Value run(std::u16string_view procedure, std::vector<Value>& args);
+    Value run(std::u16string_view procedure, std::span<Value> args);
     Value eval(std::u16string_view expression);
 
     // ---- for script objects (ScriptObjects.cpp)
@@ -293,11 +306,64 @@ struct Engine::Impl final : BuiltinContext {
     // Where the thread entered its first engine: nested engines (a dice
     // vector's condition inside the game's run) share one stack budget.
     static thread_local uintptr_t stackBase_;
+    uintptr_t runStackBase_ = 0; // stackBase_ as the current run found it: no thread-local read per check
     static thread_local int threadRuns_;
     bool aborting_ = false;   // a limit was broken: no handler may continue
     bool annotated_ = false;  // the error in flight has its line already
     std::u16string errorText_; // the source line of the error in flight
     bool shuttingDown_ = false;
+
+    // ---- the setup a Reset may keep (Engine.cpp)
+    // A host resets its engine and adds the same objects and code before
+    // every run. The named objects and the code added since the last full
+    // reset are kept as steps; when the run changed nothing of that state
+    // (no global written or added, no instance alive), a Reset keeps it and
+    // the steps that follow are compared with the kept ones: while they are
+    // the same, there is nothing to do. The first step that differs (or a
+    // call that is no step before all of them came) does the full reset
+    // there and then, and adds again the steps that came before it.
+    struct SetupStep {
+        std::u16string name;                          // AddObject: the name as given
+        Symbol sym;
+        ObjectRef obj;
+        std::shared_ptr<const ast::Program> program; // AddCode
+    };
+    std::vector<SetupStep> setup_;
+    uint64_t globalDefs_ = 0;       // every change of the table of globals counts one
+    uint64_t keptDefs_ = 0;         // the count when the setup was done
+    size_t keptPrograms_ = 0;
+    bool recording_ = true;         // every call since the full reset was a step of setup_
+    bool keptValid_ = false;        // keptDefs_ and keptPrograms_ are of the state setup_ makes
+    bool replaying_ = false;        // a Reset kept the state; setup_[0, replayed_) came again
+    size_t replayed_ = 0;
+    Symbol lastProcName_;           // Run's last procedure name, to skip interning it again
+    std::u16string lastProcText_;
+
+    void fastReset();
+    // The cheap cases of Reset, AddObject and AddCode, which cannot fail:
+    // true when done.
+    bool keepSetup() noexcept;
+    bool nextStepIs(std::u16string_view name, const ObjectRef& obj) noexcept;
+    bool nextStepIs(std::u16string_view code) noexcept;
+    bool setupIntact() const;
+    void endSetup();
+    void diverge();
+    void breakSetup();
+    void leaveReplay()
+    {
+        // All the steps came again: the state is the one they make.
+        if (replaying_ && replayed_ == setup_.size())
+            replaying_ = false;
+        else if (replaying_)
+            diverge();
+        if (recording_)
+            endSetup();
+    }
+    bool replayObject(std::u16string_view name, const ObjectRef& obj);
+    bool replayCode(std::u16string_view code);
+    bool swapCode(std::u16string_view code);
+    void recordObject(std::u16string_view name, Symbol sym, const ObjectRef& obj);
+    void recordCode(const std::shared_ptr<const ast::Program>& program);
 
 private:
     // Interpreter.cpp
@@ -307,9 +373,16 @@ private:
             checkLimits();
     }
     void checkLimits();
-    void checkStack();
+    void checkStack()
+    {
+        const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (runStackBase_ > here && runStackBase_ - here > stackBudget_) [[unlikely]]
+            raiseOutOfStack();
+    }
+    [[noreturn]] static void raiseOutOfStack();
     vbs::Error annotate(const vbs::Error& e, const ast::Stmt* s);
     Completion execStmt(const ast::Stmt* s);
+    Completion execStatements(const ast::Block& block);
     Completion execIf(const ast::If* s);
     Completion execSelect(const ast::Select* s);
     Completion execFor(const ast::For* s);
@@ -327,7 +400,8 @@ private:
     Value evalMember(const ast::Member* m, Invoke kind);
     Value evalBinary(const ast::Binary* b);
     const Value* plainVariable(const ast::Name* n);
-    bool intValue(const ast::Expr* e, int64_t& out, bool& isLong);
+    const Value* leafValue(const ast::Expr* e);
+    bool runInt(const ast::IntOp* op, const ast::IntOp* end, int64_t& out, bool& isLong);
     Value evalNew(const ast::New* n);
     Value evalCall(const ast::Expr* e, Invoke kind);
     Value applyArgs(const Value& v, Args args, bool hasArgs, Symbol name, Invoke kind);
@@ -337,7 +411,17 @@ private:
     Value callMethodOfMe(const ast::Name* n, Invoke kind, const Value* assigned);
 
     struct WriteBack;
-    Value* variableRef(const ast::Name* n, bool create);
+    // The storage of a variable: locals and the implicit local of a global
+    // name here, the rest in variableRefSlow.
+    Value* variableRef(const ast::Name* n, bool create)
+    {
+        if (n->nk == ast::NameKind::Local)
+            return &frame_->locals[n->slot];
+        if (n->nk == ast::NameKind::Global && n->slot >= 0 && !findGlobal(n->sym))
+            return &frame_->locals[n->slot];
+        return variableRefSlow(n, create);
+    }
+    Value* variableRefSlow(const ast::Name* n, bool create);
     Value* dynamicRef(Symbol s, bool create);
     Frame* realScope(Frame* f) const;
     Value* argumentRef(const ast::Expr* e);

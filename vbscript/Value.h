@@ -179,6 +179,26 @@ public:
     // A zero-based one-dimensional Variant array of the given elements.
     static Value array(std::vector<Value> elems);
 
+    // As = Value::integer(i) and = Value::long_(i), without a temporary.
+    void setInteger(int16_t i)
+    {
+        if (hasPointer()) {
+            *this = integer(i);
+        } else {
+            type_ = Type::Integer;
+            i64_ = i;
+        }
+    }
+    void setLong(int32_t i)
+    {
+        if (hasPointer()) {
+            *this = long_(i);
+        } else {
+            type_ = Type::Long;
+            i64_ = i;
+        }
+    }
+
     Type type() const noexcept { return type_; }
     bool isEmpty() const noexcept { return type_ == Type::Empty; }
     bool isNull() const noexcept { return type_ == Type::Null; }

@@ -176,6 +176,23 @@ TEST(clsScript, EachCodeRunsAsGivenWhenCodesAlternateAndNest)
     EXPECT_EQ(describe(game.script.Execute("Value = Array * 2", Value::integer(5))), "Integer 10");
 }
 
+// The wrapped form of a text is found again by its QString: a text changed
+// in place, even in a buffer that QString does not own, is new code.
+TEST(clsScript, CodeChangedInPlaceRunsAsChanged)
+{
+    clsScript script;
+    QString code = QStringLiteral("Value = Array * 2");
+    EXPECT_EQ(describe(script.Execute(code, Value::integer(3))), "Integer 6");
+    code[14] = u'+';
+    EXPECT_EQ(describe(script.Execute(code, Value::integer(3))), "Integer 5");
+
+    char16_t buffer[] = u"Value = Array * 3";
+    const QString raw = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 17);
+    EXPECT_EQ(describe(script.Execute(raw, Value::integer(3))), "Integer 9");
+    buffer[14] = u'-';
+    EXPECT_EQ(describe(script.Execute(raw, Value::integer(3))), "Integer 0");
+}
+
 TEST(clsScript, QVariantFormTakesObjects)
 {
     Named tagged("t");

@@ -61,6 +61,91 @@ TEST(Engine, ResetDropsCodeVariablesAndObjects)
     EXPECT_EQ(e.engine.Error().number, 35);
 }
 
+// The host's sequence again with the same objects and code keeps them
+// when the run changed nothing; whatever a run did change, the next
+// sequence starts from a clean engine all the same.
+TEST(Engine, ARepeatedSequenceStartsCleanWhateverTheRunChanged)
+{
+    struct Case {
+        const char16_t* code;
+        const char* first;  // the value of the first run, as CStr gives it
+        const char* second; // of the same sequence again
+    } cases[] = {
+        {u"Value = TypeName(Leftover) : ExecuteGlobal \"Leftover = 7\"", "Empty", "Empty"},
+        {u"Value = TypeName(Shown) : ExecuteGlobal \"Sub Shown() : End Sub\"", "Empty", "Empty"},
+        {u"Value = Err.Number : On Error Resume Next : x = 1 / 0", "0", "0"},
+        {u"Value = TypeName(Game) : ExecuteGlobal \"Dim Game\"", "clsGame", "clsGame"},
+        {u"Value = Array * 2", "8", "8"},
+    };
+    const auto objects = threeObjects();
+    for (const Case& c : cases) {
+        Engine engine;
+        EXPECT_EQ(toUtf8(toString(execute(engine, c.code, Value::integer(4), objects))), c.first) << toUtf8(c.code);
+        EXPECT_EQ(toUtf8(toString(execute(engine, c.code, Value::integer(4), objects))), c.second) << toUtf8(c.code);
+    }
+}
+
+TEST(Engine, ASequenceThatDiffersFromTheKeptOneGetsOnlyItsOwnSteps)
+{
+    EchoEngine e;
+    const auto objects = threeObjects();
+    const auto others = threeObjects();
+    const std::u16string code = u"Value = TypeName(Form) & Array";
+    execute(e.engine, code, Value::integer(1), objects);
+    EXPECT_EQ(toUtf8(toString(execute(e.engine, code, Value::integer(2), objects))), "frmMain2");
+
+    // Another object under a kept name.
+    auto otherForm = std::make_shared<FakeHost>(u"frmOther");
+    EXPECT_EQ(toUtf8(toString(execute(e.engine, code, Value::integer(3), {objects[0], otherForm, objects[2]}))),
+              "frmOther3");
+    // Part of the steps, then a call that is no step: only that part is there.
+    execute(e.engine, code, Value::integer(1), objects);
+    e.engine.Reset();
+    e.engine.AddObject(u"Game", objects[0]);
+    EXPECT_EQ(e.text("TypeName(Game) & TypeName(Form)"), "clsGameEmpty");
+    EXPECT_THROW(e.engine.Run(u"Value", {Value::integer(1)}), Error);
+    EXPECT_EQ(e.engine.Error().number, 35);
+    // All the steps and one more.
+    execute(e.engine, code, Value::integer(1), objects);
+    e.engine.Reset();
+    for (const char16_t* name : {u"Game", u"Form", u"Net"})
+        e.engine.AddObject(name, objects[name[0] == u'G' ? 0 : name[0] == u'F' ? 1 : 2]);
+    e.engine.AddCode(u"Function Value(Array)\r\n" + code + u"\r\nEnd Function");
+    e.engine.AddObject(u"Extra", others[0]);
+    EXPECT_EQ(e.text("TypeName(Extra) & Value(5)"), "clsGamefrmMain5");
+    // A name that differs in its last unit only, and one in its case only.
+    for (const char16_t* name : {u"Gamf", u"GAME"}) {
+        execute(e.engine, code, Value::integer(1), objects);
+        e.engine.Reset();
+        e.engine.AddObject(name, objects[1]);
+        EXPECT_EQ(e.text("TypeName(Game) & TypeName(Gamf)"), name[1] == u'a' ? "EmptyfrmMain" : "frmMainEmpty");
+    }
+    // Nothing after the Reset.
+    e.engine.Reset();
+    EXPECT_EQ(e.text("TypeName(Game) & TypeName(Extra)"), "EmptyEmpty");
+    // Code that runs statements is never kept: it runs again every time.
+    for (int i = 0; i < 2; ++i) {
+        e.engine.Reset();
+        EXPECT_EQ(e.run("Echo TypeName(Counted) : Counted = 1"), (std::vector<std::string>{"Empty"}));
+    }
+}
+
+TEST(Engine, AResetAfterARunThatLeftAnInstanceRunsItsTerminate)
+{
+    EchoEngine e;
+    const std::u16string code =
+        u"Set k = New T : Set k.Self = k : Value = 1\r\nEnd Function\r\n"
+        u"Class T\r\n Public Self\r\n Private Sub Class_Terminate() : Echo \"bye\" : End Sub\r\nEnd Class\r\n"
+        u"Function Unused()";
+    const auto objects = threeObjects();
+    execute(e.engine, code, Value::integer(1), objects);
+    EXPECT_TRUE(e.lines.empty());
+    execute(e.engine, code, Value::integer(1), objects);
+    EXPECT_EQ(e.lines, (std::vector<std::string>{"bye"}));
+    e.engine.Reset();
+    EXPECT_EQ(e.lines, (std::vector<std::string>{"bye", "bye"}));
+}
+
 TEST(Engine, EvalComparesAndExecuteStatementAssigns)
 {
     EchoEngine e;
