@@ -324,6 +324,7 @@ struct ClassMember {
 
 struct ClassDecl : Node {
     Symbol name;
+    std::u16string spelling; // the name as declared
     uint32_t line = 0;
     std::vector<ClassMember> members;
     std::unordered_map<uint32_t, int32_t> bySymbol; // symbol id -> member index

@@ -265,6 +265,7 @@ private:
         if (len > 255)
             compileError(1030, line_, colAt(start));
         const Symbol sym = intern(src_.substr(start, len));
+        noteClassName(src_.substr(start, len));
         const bool afterDot = !out_.tokens.empty() && out_.tokens.back().kind == Tok::Dot;
         if (afterDot) {
             push(Tok::Ident, start, sym.id);
@@ -292,7 +293,14 @@ private:
             compileError(1010, line_, colAt(start));
         if (len > 255)
             compileError(1030, line_, colAt(start));
+        noteClassName(src_.substr(nameStart, len));
         push(Tok::Ident, start, intern(src_.substr(nameStart, len)).id);
+    }
+
+    void noteClassName(std::u16string_view name)
+    {
+        if (!out_.tokens.empty() && out_.tokens.back().kind == Tok::Class)
+            out_.classNames.emplace_back(out_.tokens.size(), std::u16string(name));
     }
 
     uint32_t literal(Value v)

@@ -42,6 +42,9 @@ struct Token {
 struct Lexed {
     std::vector<Token> tokens; // ends with Tok::Eof
     std::vector<Value> literals;
+    // A class's name as its declaration spells it (TypeName gives it), by
+    // the index of the name's token; symbols keep only one spelling.
+    std::vector<std::pair<size_t, std::u16string>> classNames;
 };
 
 // Raises vbs::Error with a compile error number (1030-1033...) and its

@@ -930,6 +930,9 @@ private:
         if (scope_ != globalScope_ || cls_)
             fail(1024, at);
         auto* cls = prog_->make<ClassDecl>();
+        for (const auto& [index, spelling] : lx_.classNames)
+            if (index == p_)
+                cls->spelling = spelling;
         cls->name = expectIdent();
         cls->line = at.line;
         cls->program = prog_.get();

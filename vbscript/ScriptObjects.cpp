@@ -26,7 +26,7 @@ Instance::~Instance()
 
 std::u16string Instance::typeName() const
 {
-    return symbolName(cls->name);
+    return cls->spelling.empty() ? symbolName(cls->name) : cls->spelling;
 }
 
 bool Instance::hasMember(Symbol member) const

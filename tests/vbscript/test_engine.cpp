@@ -400,3 +400,21 @@ TEST(Engine, CopiesOfBigArraysStopAtTheMemoryBudget)
 }
 
 } // namespace
+
+// Names are one symbol in any letter case for the whole program, but each
+// class keeps the spelling of its own declaration.
+TEST(Engine, TypeNameSpellsTheClassAsItsScriptDeclaresIt)
+{
+    const struct {
+        const char* code;
+        const char* name;
+    } cases[] = {
+        {"Class plain : End Class\nEcho TypeName(New PLAIN)", "plain"},
+        {"Class Plain : End Class\nEcho TypeName(New plain)", "Plain"},
+        {"Class [PLAIN] : End Class\nEcho TypeName(New Plain)", "PLAIN"},
+    };
+    for (const auto& c : cases) {
+        EchoEngine e;
+        EXPECT_EQ(e.run(c.code), (std::vector<std::string>{c.name})) << c.code;
+    }
+}
