@@ -68,6 +68,7 @@ struct MemberInfo {
     std::vector<MethodInfo> setters; // methods named "set" + the name
     int property = -1;
     Alias alias = Alias::None;
+    clsBridge::DirectMember direct = nullptr;
     bool found() const { return !getters.empty() || !setters.empty() || property >= 0 || alias != Alias::None; }
 };
 
@@ -139,6 +140,12 @@ bool scan(const QMetaObject* meta, const std::u16string& folded, int methodFrom,
     return info.found();
 }
 
+std::unordered_map<Key, clsBridge::DirectMember, KeyHash>& directMembers()
+{
+    static std::unordered_map<Key, clsBridge::DirectMember, KeyHash> map;
+    return map;
+}
+
 const MemberInfo& lookup(const QMetaObject* meta, Symbol member)
 {
     static std::unordered_map<Key, MemberInfo, KeyHash> cache;
@@ -166,6 +173,11 @@ const MemberInfo& lookup(const QMetaObject* meta, Symbol member)
         if (info.alias == Alias::None)
             scan(meta, folded, object.methodCount(), base.methodCount(), object.propertyCount(), base.propertyCount(),
                  info);
+    }
+    if (info.found()) {
+        const auto direct = directMembers().find(key);
+        if (direct != directMembers().end())
+            info.direct = direct->second;
     }
     return cache.emplace(key, std::move(info)).first->second;
 }
@@ -537,6 +549,11 @@ Value letMember(QObject* object, const MemberInfo& m, Symbol member, std::span<V
 
 // ---------------------------------------------------------------------------
 
+void clsBridge::addDirectMember(const QMetaObject* meta, std::string_view name, DirectMember member)
+{
+    directMembers()[Key{meta, vbs::intern(name).id}] = member;
+}
+
 vbs::Value clsBridge::wrapValue(QObject* object)
 {
     return Value::object(wrap(object));
@@ -595,6 +612,11 @@ vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs
         const MemberInfo& m = lookup(object->metaObject(), member);
         if (!m.found())
             return invokeNamedChild(object, member, kind, args);
+        if (m.direct) {
+            Value result;
+            if (m.direct(object, kind, args, result))
+                return result;
+        }
         if (kind == Invoke::Let || kind == Invoke::Set)
             return letMember(object, m, member, args);
         return getMember(object, m, member, kind, args);

@@ -29,6 +29,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "vbscript/Object.h"
 #include "vbscript/Value.h"
@@ -61,6 +63,21 @@ public:
     // A script value as a parameter of the given type (VBScript's conversion
     // rules: CLng, CDbl, CStr...); raises 13 when it cannot be one.
     static QVariant toParameter(const vbs::Value& value, QMetaType type);
+
+    // A member that a class serves without the meta-object call, for the
+    // members scripts call most. It must do exactly what the meta-object call
+    // would with these arguments (the same conversions, results and errors)
+    // and returns false for a call it does not take (another number of
+    // arguments, a write), which then goes the usual way. Only objects of
+    // exactly that class use it; a subclass may overload the member.
+    using DirectMember = bool (*)(QObject* object, vbs::Invoke kind, std::span<vbs::Value> args, vbs::Value& result);
+    static void addDirectMember(const QMetaObject* meta, std::string_view name, DirectMember member);
+    // A script value as a parameter of type T, converted as for a meta-object call.
+    template <class T>
+    static T parameter(const vbs::Value& value)
+    {
+        return qvariant_cast<T>(toParameter(value, QMetaType::fromType<T>()));
+    }
 
     explicit clsBridge(QObject* object);
     ~clsBridge() override;

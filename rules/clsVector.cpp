@@ -52,6 +52,47 @@ constexpr modKeys::Rule PositionKeys{
     .outside = INT32_MAX,
 };
 
+// The members scoring code calls on every preview, served without the
+// meta-object call; other calls of them (a write, other arguments) go the
+// usual way.
+bool reads(vbs::Invoke kind) { return kind == vbs::Invoke::Get || kind == vbs::Invoke::Call; }
+clsVector* self(QObject* object) { return static_cast<clsVector*>(object); }
+
+const bool directMembersAdded = [] {
+    const QMetaObject* meta = &clsVector::staticMetaObject;
+    clsBridge::addDirectMember(meta, "Source", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || args.size() > 1)
+            return false;
+        result = args.empty() ? self(o)->Source() : self(o)->Source(args[0]);
+        return true;
+    });
+    clsBridge::addDirectMember(meta, "Summarize", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || !args.empty())
+            return false;
+        result = self(o)->Summarize();
+        return true;
+    });
+    clsBridge::addDirectMember(meta, "Multiply", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || !args.empty())
+            return false;
+        result = self(o)->Multiply();
+        return true;
+    });
+    clsBridge::addDirectMember(meta, "Count", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || !args.empty())
+            return false;
+        result = Value::long_(self(o)->Count());
+        return true;
+    });
+    clsBridge::addDirectMember(meta, "Condition", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || args.size() != 1)
+            return false;
+        result = self(o)->Condition(clsBridge::parameter<QString>(args[0]));
+        return true;
+    });
+    return true;
+}();
+
 } // namespace
 
 clsVector::clsVector(QObject* parent) : QObject(parent) {}
