@@ -9,6 +9,7 @@
 // case (the first match). Reads of an invalid key give 0 or the empty text;
 // writes do nothing.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -94,8 +95,12 @@ private:
     const GameRecord* record(const QVariant& Index) const;
     GameRecord* record(const QVariant& Index);
     clsScript* script() const;
+    void entriesChanged() { textKeys_.clear(); }
 
     QList<GameRecord> records_;
+    // The positions that text keys resolved to, while the entries stay as
+    // they are: every preview looks its entry up by name.
+    mutable QHash<QString, int> textKeys_;
     QPointer<QObject> parentGame_;
     QString fileName_;
 };
