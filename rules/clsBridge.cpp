@@ -431,6 +431,16 @@ std::shared_ptr<void> ownershipOf(QObject* object)
     return token;
 }
 
+// A class's name as scripts see it (TypeName), made once per class.
+const std::u16string& classNameOf(const QMetaObject* meta)
+{
+    static std::unordered_map<const QMetaObject*, std::u16string> names;
+    auto it = names.find(meta);
+    if (it == names.end())
+        it = names.emplace(meta, u16(QString::fromLatin1(meta->className()))).first;
+    return it->second;
+}
+
 // ---------------------------------------------------------------------------
 // The parts of a call: which member, then a read or a write of it.
 
@@ -582,9 +592,10 @@ QObject* clsBridge::giveToScript(QObject* object)
 }
 
 clsBridge::clsBridge(QObject* object)
-    : object_(object), identity_(object), className_(u16(QString::fromLatin1(object->metaObject()->className())))
+    : object_(object), identity_(object), className_(&classNameOf(object->metaObject()))
 {
-    if (object->property(ScriptOwned).toBool())
+    // Most objects have no dynamic properties at all, which is quick to tell.
+    if (!object->dynamicPropertyNames().isEmpty() && object->property(ScriptOwned).toBool())
         ownership_ = ownershipOf(object);
 }
 
@@ -592,13 +603,13 @@ clsBridge::~clsBridge() = default;
 
 std::u16string clsBridge::typeName() const
 {
-    return className_;
+    return *className_;
 }
 
 QObject* clsBridge::alive() const
 {
     if (!object_)
-        fail(vbs::err::ObjectRequired, "the " + vbs::toUtf8(className_) + " object no longer exists");
+        fail(vbs::err::ObjectRequired, "the " + vbs::toUtf8(*className_) + " object no longer exists");
     return object_.data();
 }
 
@@ -608,7 +619,7 @@ vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs
     QObject* object = alive();
     try {
         if (!member)
-            member = defaultMember(object->metaObject(), className_);
+            member = defaultMember(object->metaObject(), *className_);
         const MemberInfo& m = lookup(object->metaObject(), member);
         if (!m.found())
             return invokeNamedChild(object, member, kind, args);

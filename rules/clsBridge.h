@@ -95,6 +95,6 @@ private:
 
     QPointer<QObject> object_;
     const void* identity_;
-    std::u16string className_;
+    const std::u16string* className_; // one per class, kept for the error once the object is gone
     std::shared_ptr<void> ownership_; // shared by the wrappers of a script-owned object
 };
