@@ -31,6 +31,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "vbscript/Object.h"
 #include "vbscript/Value.h"
@@ -76,6 +77,9 @@ public:
     template <class T>
     static T parameter(const vbs::Value& value)
     {
+        if constexpr (std::is_same_v<T, QString>)
+            if (value.isString()) // what the conversion below gives, without a QVariant
+                return QString::fromStdU16String(value.asString());
         return qvariant_cast<T>(toParameter(value, QMetaType::fromType<T>()));
     }
 

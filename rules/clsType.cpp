@@ -176,8 +176,16 @@ void clsType::ClearGames()
 
 clsScript* clsType::script() const
 {
-    auto* provider = dynamic_cast<clsScriptProvider*>(parentGame_.data());
-    return provider ? provider->Script() : nullptr;
+    QObject* game = parentGame_.data();
+    if (!game)
+        return nullptr;
+    // A Parent destroyed since leaves parentGame_ null, and setParentGame
+    // forgets the provider, so one at the same address is never taken for it.
+    if (game != providerOf_) {
+        provider_ = dynamic_cast<clsScriptProvider*>(game);
+        providerOf_ = game;
+    }
+    return provider_ ? provider_->Script() : nullptr;
 }
 
 int clsType::CalulateValue(const QVariant& Index, const QVariant& DiceArray)

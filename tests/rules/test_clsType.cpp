@@ -318,6 +318,19 @@ TEST(clsType, CalulateValueNeedsAParentWithAScriptHost)
     QObject notAGame;
     t.setParentGame(&notAGame);
     EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
+
+    // The host follows the Parent: a new one, one destroyed, none again.
+    {
+        GameStub game;
+        t.setParentGame(&game);
+        EXPECT_EQ(t.CalulateValue("A", diceOf({1})), 1);
+    }
+    EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
+    GameStub other;
+    t.setParentGame(&other);
+    EXPECT_EQ(t.CalulateValue("A", diceOf({1})), 1);
+    t.setParentGame(&notAGame);
+    EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
 }
 
 TEST(clsType, ScriptsEditGameTypes)
