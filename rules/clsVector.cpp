@@ -130,6 +130,12 @@ clsVector::Range clsVector::range(const char* operation) const
 
 int32_t clsVector::position(const Value& Index) const
 {
+    // A whole number (a loop's counter) is the position itself, as the
+    // general reading below gives it.
+    if (Index.type() == vbs::Type::Integer || Index.type() == vbs::Type::Long) {
+        const int64_t i = Index.asInt64();
+        return i >= -int64_t(PositionKeys.limit) && i <= PositionKeys.limit ? int32_t(i) : PositionKeys.outside;
+    }
     return modKeys::read(plain(Index), PositionKeys).index;
 }
 
@@ -189,8 +195,11 @@ vbs::Value clsVector::Summarize() const
 {
     const Range r = range("Summarize");
     Value sum;
+    if (r.upper < r.lower)
+        return sum;
+    const std::vector<Value>& elems = source_.asArray().elems;
     for (int32_t i = r.lower; i <= r.upper; ++i)
-        sum = vm::add(sum, vm::multiply(element(i), Value::long_(i)));
+        sum = vm::add(sum, vm::multiply(elems[size_t(i - r.lower)], Value::long_(i)));
     return sum;
 }
 

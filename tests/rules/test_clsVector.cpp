@@ -108,6 +108,12 @@ TEST_F(Throw, AnyIndexReadsAsAPosition)
         {Value::double_(-1e20), 9, "position 2147483647 of"},
         {Value::double_(-2147483647.0), 9, "position 2147483647 of"},
         {Value::double_(-2147483646.0), 9, "position -2147483646 of"},
+        {Value::long_(-2147483647), 9, "position 2147483647 of"}, // whole numbers alike
+        {Value::long_(INT32_MIN), 9, "position 2147483647 of"},
+        {Value::long_(INT32_MAX), 9, "position 2147483647 of"},
+        {Value::long_(-2147483646), 9, "position -2147483646 of"},
+        {Value::integer(-3), 9, "position -3 of"},
+        {Value::integer(7), 9, "position 7 of"},
         {Value::null(), 94, ""},
         {Value::array(std::vector<Value>{Value::long_(2)}), 13, ""},
     };
