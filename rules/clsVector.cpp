@@ -100,8 +100,9 @@ clsVector::clsVector(QObject* parent) : QObject(parent) {}
 clsVector::~clsVector()
 {
     if (script_ && spareHosts().size() < MaxSpareHosts) {
+        // The host keeps its Game, Form and Net (held weakly): the next
+        // vector most often brings the same ones.
         script_->disconnect();
-        script_->setHostObjects(nullptr, nullptr, nullptr);
         spareHosts().push_back(std::move(script_));
     }
 }

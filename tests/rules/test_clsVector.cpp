@@ -339,3 +339,30 @@ TEST(clsVector, ScriptsSeeTheQuickMembersAsAnyOther)
         EXPECT_EQ(describe(r), c.expected) << c.code;
     }
 }
+
+// Conditions reach the Game of their own vector, also when its host served
+// another vector (of another game, or of a game since destroyed) before.
+TEST(clsVector, ConditionsReachTheGameOfTheirVector)
+{
+    rulestest::GameStub first, second;
+    const auto bumpAll = [](QObject* game) {
+        clsVector v;
+        v.setSource(diceOf({1, 2}));
+        v.setHostObjects(game, nullptr, nullptr);
+        return v.Condition("Game.Bump\r\nValue = True");
+    };
+    EXPECT_EQ(describe(bumpAll(&first)), "Integer 6");
+    EXPECT_EQ(describe(bumpAll(&second)), "Integer 6");
+    EXPECT_EQ(describe(bumpAll(&second)), "Integer 6");
+    EXPECT_EQ(first.bumps, 6);
+    EXPECT_EQ(second.bumps, 12);
+    {
+        rulestest::GameStub gone;
+        EXPECT_EQ(describe(bumpAll(&gone)), "Integer 6");
+    }
+    auto* late = new rulestest::GameStub; // may take the address of the one destroyed
+    EXPECT_EQ(describe(bumpAll(late)), "Integer 6");
+    EXPECT_EQ(late->bumps, 6);
+    delete late;
+    EXPECT_EQ(first.bumps, 6);
+}
