@@ -68,6 +68,7 @@ struct MemberInfo {
     std::vector<MethodInfo> setters; // methods named "set" + the name
     int property = -1;
     Alias alias = Alias::None;
+    clsBridge::DirectMember direct = nullptr;
     bool found() const { return !getters.empty() || !setters.empty() || property >= 0 || alias != Alias::None; }
 };
 
@@ -139,6 +140,12 @@ bool scan(const QMetaObject* meta, const std::u16string& folded, int methodFrom,
     return info.found();
 }
 
+std::unordered_map<Key, clsBridge::DirectMember, KeyHash>& directMembers()
+{
+    static std::unordered_map<Key, clsBridge::DirectMember, KeyHash> map;
+    return map;
+}
+
 const MemberInfo& lookup(const QMetaObject* meta, Symbol member)
 {
     static std::unordered_map<Key, MemberInfo, KeyHash> cache;
@@ -166,6 +173,11 @@ const MemberInfo& lookup(const QMetaObject* meta, Symbol member)
         if (info.alias == Alias::None)
             scan(meta, folded, object.methodCount(), base.methodCount(), object.propertyCount(), base.propertyCount(),
                  info);
+    }
+    if (info.found()) {
+        const auto direct = directMembers().find(key);
+        if (direct != directMembers().end())
+            info.direct = direct->second;
     }
     return cache.emplace(key, std::move(info)).first->second;
 }
@@ -419,6 +431,16 @@ std::shared_ptr<void> ownershipOf(QObject* object)
     return token;
 }
 
+// A class's name as scripts see it (TypeName), made once per class.
+const std::u16string& classNameOf(const QMetaObject* meta)
+{
+    static std::unordered_map<const QMetaObject*, std::u16string> names;
+    auto it = names.find(meta);
+    if (it == names.end())
+        it = names.emplace(meta, u16(QString::fromLatin1(meta->className()))).first;
+    return it->second;
+}
+
 // ---------------------------------------------------------------------------
 // The parts of a call: which member, then a read or a write of it.
 
@@ -537,6 +559,11 @@ Value letMember(QObject* object, const MemberInfo& m, Symbol member, std::span<V
 
 // ---------------------------------------------------------------------------
 
+void clsBridge::addDirectMember(const QMetaObject* meta, std::string_view name, DirectMember member)
+{
+    directMembers()[Key{meta, vbs::intern(name).id}] = member;
+}
+
 vbs::Value clsBridge::wrapValue(QObject* object)
 {
     return Value::object(wrap(object));
@@ -565,9 +592,10 @@ QObject* clsBridge::giveToScript(QObject* object)
 }
 
 clsBridge::clsBridge(QObject* object)
-    : object_(object), identity_(object), className_(u16(QString::fromLatin1(object->metaObject()->className())))
+    : object_(object), identity_(object), className_(&classNameOf(object->metaObject()))
 {
-    if (object->property(ScriptOwned).toBool())
+    // Most objects have no dynamic properties at all, which is quick to tell.
+    if (!object->dynamicPropertyNames().isEmpty() && object->property(ScriptOwned).toBool())
         ownership_ = ownershipOf(object);
 }
 
@@ -575,13 +603,13 @@ clsBridge::~clsBridge() = default;
 
 std::u16string clsBridge::typeName() const
 {
-    return className_;
+    return *className_;
 }
 
 QObject* clsBridge::alive() const
 {
     if (!object_)
-        fail(vbs::err::ObjectRequired, "the " + vbs::toUtf8(className_) + " object no longer exists");
+        fail(vbs::err::ObjectRequired, "the " + vbs::toUtf8(*className_) + " object no longer exists");
     return object_.data();
 }
 
@@ -591,10 +619,15 @@ vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs
     QObject* object = alive();
     try {
         if (!member)
-            member = defaultMember(object->metaObject(), className_);
+            member = defaultMember(object->metaObject(), *className_);
         const MemberInfo& m = lookup(object->metaObject(), member);
         if (!m.found())
             return invokeNamedChild(object, member, kind, args);
+        if (m.direct) {
+            Value result;
+            if (m.direct(object, kind, args, result))
+                return result;
+        }
         if (kind == Invoke::Let || kind == Invoke::Set)
             return letMember(object, m, member, args);
         return getMember(object, m, member, kind, args);

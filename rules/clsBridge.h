@@ -29,6 +29,9 @@
 #include <QVariant>
 
 #include <memory>
+#include <span>
+#include <string_view>
+#include <type_traits>
 
 #include "vbscript/Object.h"
 #include "vbscript/Value.h"
@@ -62,6 +65,24 @@ public:
     // rules: CLng, CDbl, CStr...); raises 13 when it cannot be one.
     static QVariant toParameter(const vbs::Value& value, QMetaType type);
 
+    // A member that a class serves without the meta-object call, for the
+    // members scripts call most. It must do exactly what the meta-object call
+    // would with these arguments (the same conversions, results and errors)
+    // and returns false for a call it does not take (another number of
+    // arguments, a write), which then goes the usual way. Only objects of
+    // exactly that class use it; a subclass may overload the member.
+    using DirectMember = bool (*)(QObject* object, vbs::Invoke kind, std::span<vbs::Value> args, vbs::Value& result);
+    static void addDirectMember(const QMetaObject* meta, std::string_view name, DirectMember member);
+    // A script value as a parameter of type T, converted as for a meta-object call.
+    template <class T>
+    static T parameter(const vbs::Value& value)
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            if (value.isString()) // what the conversion below gives, without a QVariant
+                return QString::fromStdU16String(value.asString());
+        return qvariant_cast<T>(toParameter(value, QMetaType::fromType<T>()));
+    }
+
     explicit clsBridge(QObject* object);
     ~clsBridge() override;
 
@@ -78,6 +99,6 @@ private:
 
     QPointer<QObject> object_;
     const void* identity_;
-    std::u16string className_;
+    const std::u16string* className_; // one per class, kept for the error once the object is gone
     std::shared_ptr<void> ownership_; // shared by the wrappers of a script-owned object
 };

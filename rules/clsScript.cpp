@@ -95,12 +95,17 @@ clsScript::~clsScript() = default;
 
 void clsScript::setHostObjects(QObject* game, QObject* form, QObject* net)
 {
-    game_ = game;
-    form_ = form;
-    net_ = net;
-    gameRef_ = clsBridge::wrap(game);
-    formRef_ = clsBridge::wrap(form);
-    netRef_ = clsBridge::wrap(net);
+    // The same objects keep their wrappers: the engine then finds its kept
+    // setup unchanged (a dice vector's host gets the game's objects anew for
+    // every vector).
+    const auto hold = [](QPointer<QObject>& held, vbs::ObjectRef& ref, QObject* object) {
+        if (!object || held.data() != object || !ref)
+            ref = clsBridge::wrap(object);
+        held = object;
+    };
+    hold(game_, gameRef_, game);
+    hold(form_, formRef_, form);
+    hold(net_, netRef_, net);
 }
 
 void clsScript::prepare(vbs::Engine& engine)

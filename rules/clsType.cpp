@@ -63,10 +63,23 @@ clsType::~clsType() = default;
 
 int clsType::ResolveIndex(const QVariant& Index) const
 {
+    // What a text stands for depends only on the text and the entries' names.
+    const bool text = Index.metaType() == QMetaType::fromType<QString>();
+    if (text) {
+        const auto known = textKeys_.constFind(*static_cast<const QString*>(Index.constData()));
+        if (known != textKeys_.cend())
+            return *known;
+    }
     const modKeys::Key key = modKeys::read(keyValue(Index), EntryKeys);
-    if (key.isPosition())
-        return key.index;
-    return key.isName() ? FindType(key.name) : -1;
+    const int position = key.isPosition() ? key.index : key.isName() ? FindType(key.name) : -1;
+    if (text) {
+        // Scripts may look up any number of texts that name nothing.
+        constexpr qsizetype MaxTextKeys = 1024;
+        if (textKeys_.size() >= MaxTextKeys)
+            textKeys_.clear();
+        textKeys_.insert(*static_cast<const QString*>(Index.constData()), position);
+    }
+    return position;
 }
 
 int clsType::FindType(const QString& name) const
@@ -111,8 +124,10 @@ QString clsType::GameName(const QVariant& Index) const
 
 void clsType::setGameName(const QVariant& Index, const QString& value)
 {
-    if (GameRecord* r = record(Index))
+    if (GameRecord* r = record(Index)) {
         r->name = value;
+        entriesChanged();
+    }
 }
 
 QString clsType::GameCode(const QVariant& Index) const
@@ -138,14 +153,17 @@ int clsType::AddType(int lngRegion, const QString& Name, const QString& Code, co
     if (position < 0 || position > GameCount())
         return 0;
     records_.insert(position, GameRecord{lngRegion, Name, Code});
+    entriesChanged();
     return position;
 }
 
 void clsType::RemoveType(const QVariant& Index)
 {
     const int i = ResolveIndex(Index);
-    if (IsGame(i))
+    if (IsGame(i)) {
         records_.removeAt(i);
+        entriesChanged();
+    }
     if (records_.isEmpty())
         records_.squeeze();
 }
@@ -153,12 +171,21 @@ void clsType::RemoveType(const QVariant& Index)
 void clsType::ClearGames()
 {
     records_.clear();
+    entriesChanged();
 }
 
 clsScript* clsType::script() const
 {
-    auto* provider = dynamic_cast<clsScriptProvider*>(parentGame_.data());
-    return provider ? provider->Script() : nullptr;
+    QObject* game = parentGame_.data();
+    if (!game)
+        return nullptr;
+    // A Parent destroyed since leaves parentGame_ null, and setParentGame
+    // forgets the provider, so one at the same address is never taken for it.
+    if (game != providerOf_) {
+        provider_ = dynamic_cast<clsScriptProvider*>(game);
+        providerOf_ = game;
+    }
+    return provider_ ? provider_->Script() : nullptr;
 }
 
 int clsType::CalulateValue(const QVariant& Index, const QVariant& DiceArray)
@@ -215,6 +242,7 @@ void clsType::LoadData(const QString& sFile)
     for (const GameTypeEntry& e : clsTypeFile::read(sFile))
         loaded.append(GameRecord{e.region, nelvo::decodeText(e.name), nelvo::decodeText(e.code)});
     records_ = std::move(loaded);
+    entriesChanged();
 }
 
 void clsType::SaveData(const QString& sFile) const

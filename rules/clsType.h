@@ -9,6 +9,7 @@
 // case (the first match). Reads of an invalid key give 0 or the empty text;
 // writes do nothing.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "vbscript/Value.h"
 
 class clsScript;
+class clsScriptProvider;
 
 struct GameRecord {
     qint32 region = 0;
@@ -39,7 +41,11 @@ public:
     // The game object; CalulateValue runs code through its script host (the
     // Parent implements clsScriptProvider).
     QObject* Parent() const { return parentGame_; }
-    void setParentGame(QObject* game) { parentGame_ = game; }
+    void setParentGame(QObject* game)
+    {
+        parentGame_ = game;
+        providerOf_ = nullptr;
+    }
     // The path given to the last LoadData, whether or not the file existed.
     QString FileName() const { return fileName_; }
     void setFileName(const QString& sFile) { fileName_ = sFile; }
@@ -94,8 +100,15 @@ private:
     const GameRecord* record(const QVariant& Index) const;
     GameRecord* record(const QVariant& Index);
     clsScript* script() const;
+    void entriesChanged() { textKeys_.clear(); }
 
     QList<GameRecord> records_;
+    // The positions that text keys resolved to, while the entries stay as
+    // they are: every preview looks its entry up by name.
+    mutable QHash<QString, int> textKeys_;
     QPointer<QObject> parentGame_;
+    // The Parent's script provider, found once per Parent (a cross cast is slow).
+    mutable QObject* providerOf_ = nullptr;
+    mutable clsScriptProvider* provider_ = nullptr;
     QString fileName_;
 };

@@ -52,6 +52,47 @@ constexpr modKeys::Rule PositionKeys{
     .outside = INT32_MAX,
 };
 
+// The members scoring code calls on every preview, served without the
+// meta-object call; other calls of them (a write, other arguments) go the
+// usual way.
+bool reads(vbs::Invoke kind) { return kind == vbs::Invoke::Get || kind == vbs::Invoke::Call; }
+clsVector* self(QObject* object) { return static_cast<clsVector*>(object); }
+
+const bool directMembersAdded = [] {
+    const QMetaObject* meta = &clsVector::staticMetaObject;
+    clsBridge::addDirectMember(meta, "Source", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || args.size() > 1)
+            return false;
+        result = args.empty() ? self(o)->Source() : self(o)->Source(args[0]);
+        return true;
+    });
+    clsBridge::addDirectMember(meta, "Summarize", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || !args.empty())
+            return false;
+        result = self(o)->Summarize();
+        return true;
+    });
+    clsBridge::addDirectMember(meta, "Multiply", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || !args.empty())
+            return false;
+        result = self(o)->Multiply();
+        return true;
+    });
+    clsBridge::addDirectMember(meta, "Count", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || !args.empty())
+            return false;
+        result = Value::long_(self(o)->Count());
+        return true;
+    });
+    clsBridge::addDirectMember(meta, "Condition", [](QObject* o, vbs::Invoke kind, std::span<Value> args, Value& result) {
+        if (!reads(kind) || args.size() != 1)
+            return false;
+        result = self(o)->Condition(clsBridge::parameter<QString>(args[0]));
+        return true;
+    });
+    return true;
+}();
+
 } // namespace
 
 clsVector::clsVector(QObject* parent) : QObject(parent) {}
@@ -59,8 +100,9 @@ clsVector::clsVector(QObject* parent) : QObject(parent) {}
 clsVector::~clsVector()
 {
     if (script_ && spareHosts().size() < MaxSpareHosts) {
+        // The host keeps its Game, Form and Net (held weakly): the next
+        // vector most often brings the same ones.
         script_->disconnect();
-        script_->setHostObjects(nullptr, nullptr, nullptr);
         spareHosts().push_back(std::move(script_));
     }
 }
@@ -89,6 +131,12 @@ clsVector::Range clsVector::range(const char* operation) const
 
 int32_t clsVector::position(const Value& Index) const
 {
+    // A whole number (a loop's counter) is the position itself, as the
+    // general reading below gives it.
+    if (Index.type() == vbs::Type::Integer || Index.type() == vbs::Type::Long) {
+        const int64_t i = Index.asInt64();
+        return i >= -int64_t(PositionKeys.limit) && i <= PositionKeys.limit ? int32_t(i) : PositionKeys.outside;
+    }
     return modKeys::read(plain(Index), PositionKeys).index;
 }
 
@@ -148,8 +196,11 @@ vbs::Value clsVector::Summarize() const
 {
     const Range r = range("Summarize");
     Value sum;
+    if (r.upper < r.lower)
+        return sum;
+    const std::vector<Value>& elems = source_.asArray().elems;
     for (int32_t i = r.lower; i <= r.upper; ++i)
-        sum = vm::add(sum, vm::multiply(element(i), Value::long_(i)));
+        sum = vm::add(sum, vm::multiply(elems[size_t(i - r.lower)], Value::long_(i)));
     return sum;
 }
 

@@ -149,6 +149,28 @@ private:
     Keyed keyed_;
 };
 
+// A class that serves Twice directly too, and counts the calls that took that way.
+class Direct : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE int Twice(int x) const { return 2 * x; }
+    static inline int directCalls = 0;
+};
+class DirectChild : public Direct {
+    Q_OBJECT
+};
+const bool directTwice = [] {
+    clsBridge::addDirectMember(&Direct::staticMetaObject, "Twice",
+                               [](QObject* o, Invoke kind, std::span<Value> args, Value& result) {
+                                   if (kind == Invoke::Let || args.size() != 1)
+                                       return false;
+                                   ++Direct::directCalls;
+                                   result = Value::long_(static_cast<Direct*>(o)->Twice(clsBridge::parameter<int>(args[0])));
+                                   return true;
+                               });
+    return true;
+}();
+
 Value call(const vbs::ObjectRef& o, const char* member, Invoke kind, std::vector<Value> args = {})
 {
     return o->invoke(vbs::intern(std::string_view(member)), kind, args);
@@ -634,6 +656,26 @@ TEST(clsBridge, ReferenceParametersWriteBackToVariables)
         EXPECT_EQ(script.lastErrorText(), "") << c.code;
         EXPECT_EQ(describe(v), c.expected) << c.code;
     }
+}
+
+// A member a class serves directly: found in any letter case, its argument
+// converted as for any member; the calls it does not take, and objects of
+// a subclass, go through the meta-object system.
+TEST(clsBridge, DirectMembersServeOnlyTheCallsTheyTake)
+{
+    Direct direct;
+    DirectChild child;
+    auto d = clsBridge::wrap(&direct);
+    auto c = clsBridge::wrap(&child);
+    Direct::directCalls = 0;
+    EXPECT_EQ(describe(get(d, "twice", {S(u"21")})), "Long 42");
+    EXPECT_EQ(describe(call(d, "TWICE", Invoke::Call, {Value::double_(2.5)})), "Long 4");
+    EXPECT_EQ(Direct::directCalls, 2);
+    EXPECT_EQ(errorNumber([&] { get(d, "Twice", {S(u"x")}); }), 13);
+    EXPECT_EQ(errorNumber([&] { get(d, "Twice", {}); }), 450);
+    EXPECT_EQ(errorNumber([&] { let(d, "Twice", {L(1)}); }), 450);
+    EXPECT_EQ(describe(get(c, "Twice", {L(5)})), "Long 10");
+    EXPECT_EQ(Direct::directCalls, 3); // the failed conversion only
 }
 
 #include "test_clsBridge.moc"

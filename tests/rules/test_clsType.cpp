@@ -1,6 +1,8 @@
 // Game types: entries by position or name, the file, and entry values.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDate>
 #include <QFile>
 #include <QSignalSpy>
@@ -146,6 +148,40 @@ TEST(clsType, RemoveAndClear)
     EXPECT_EQ(t.GameCount(), 0);
 }
 
+// A name looked up once is found again where its entry is after every kind
+// of change to the entries, and a name that was missing is found once added.
+TEST(clsType, NamesFollowTheEntriesThroughChanges)
+{
+    clsType t;
+    fill(t, {"Ones", "Twos", "Chance"});
+    const auto at = [&](const char* key) { return t.ResolveIndex(QVariant(QString::fromLatin1(key))); };
+    EXPECT_EQ(at("chance"), 2);
+    EXPECT_EQ(at("Yacht"), -1);
+    const struct {
+        std::function<void()> change;
+        int chance, yacht;
+    } steps[] = {
+        {[&] { t.AddType(1, "Yacht", QString(), 0); }, 3, 0},
+        {[&] { t.RemoveType("twos"); }, 2, 0},
+        {[&] { t.setGameName(0, "Fives"); }, 2, -1},
+        {[&] { t.setGameName("CHANCE", "Yacht"); }, -1, 2},
+        {[&] { t.setGameRegion(0, 0); t.setGameCode(0, "Value = 1"); }, -1, 2},
+        {[&] { t.ClearGames(); }, -1, -1},
+        {[&] { fill(t, {"Chance"}); }, 0, -1},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].change();
+        EXPECT_EQ(at("chance"), steps[i].chance);
+        EXPECT_EQ(at("Chance"), steps[i].chance);
+        EXPECT_EQ(at("yacht"), steps[i].yacht);
+        EXPECT_EQ(t.GameName("CHANCE"), steps[i].chance < 0 ? QString() : QStringLiteral("Chance"));
+    }
+    // Texts that read as numbers stay positions.
+    EXPECT_EQ(at(" 0 "), 0);
+    EXPECT_EQ(at("7"), 7);
+}
+
 TEST(clsType, SavedAndLoaded)
 {
     QTemporaryDir dir;
@@ -280,6 +316,19 @@ TEST(clsType, CalulateValueNeedsAParentWithAScriptHost)
     t.AddType(1, "A", "Value = 1");
     EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
     QObject notAGame;
+    t.setParentGame(&notAGame);
+    EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
+
+    // The host follows the Parent: a new one, one destroyed, none again.
+    {
+        GameStub game;
+        t.setParentGame(&game);
+        EXPECT_EQ(t.CalulateValue("A", diceOf({1})), 1);
+    }
+    EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
+    GameStub other;
+    t.setParentGame(&other);
+    EXPECT_EQ(t.CalulateValue("A", diceOf({1})), 1);
     t.setParentGame(&notAGame);
     EXPECT_EQ(errorNumber([&] { t.CalulateValue("A", diceOf({1})); }), 91);
 }

@@ -108,6 +108,12 @@ TEST_F(Throw, AnyIndexReadsAsAPosition)
         {Value::double_(-1e20), 9, "position 2147483647 of"},
         {Value::double_(-2147483647.0), 9, "position 2147483647 of"},
         {Value::double_(-2147483646.0), 9, "position -2147483646 of"},
+        {Value::long_(-2147483647), 9, "position 2147483647 of"}, // whole numbers alike
+        {Value::long_(INT32_MIN), 9, "position 2147483647 of"},
+        {Value::long_(INT32_MAX), 9, "position 2147483647 of"},
+        {Value::long_(-2147483646), 9, "position -2147483646 of"},
+        {Value::integer(-3), 9, "position -3 of"},
+        {Value::integer(7), 9, "position 7 of"},
         {Value::null(), 94, ""},
         {Value::array(std::vector<Value>{Value::long_(2)}), 13, ""},
     };
@@ -298,4 +304,65 @@ TEST(clsVector, ScriptsUseItAsArray)
     EXPECT_EQ(script.lastError().number, 11);
     EXPECT_EQ(script.lastError().line, 2);
     EXPECT_NE(script.lastErrorText().indexOf("Value = 1 / 0"), -1) << script.lastErrorText().toStdString();
+}
+
+// The members scoring code calls most take a shorter way through the bridge;
+// scripts see them as any other member: in any letter case, with their
+// arguments converted, their errors, and the other forms of the same names
+// (writes, other numbers of arguments) going the usual way.
+TEST(clsVector, ScriptsSeeTheQuickMembersAsAnyOther)
+{
+    clsScript script;
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"Value = Array.source(2) & \" \" & ARRAY.SOURCE(\"5\") & \" \" & Array.Source(3.5)", "String \"2 2 \""},
+        {"a = Array.Source : a(2) = 9 : Value = UBound(a) & \" \" & Array.Source(2)", "String \"6 2\""},
+        {"Value = Array.summarize + Array.MULTIPLY * 0 + Array.count", "Double 23"},
+        {"Value = Array.Condition(Empty)", "Empty"}, // no code leaves Value empty every time
+        {"Value = Array.Condition(\"Value = Array >= 2\") & \" \" & Array.condition(\"Value = Array = 1\")",
+         "String \"2 1\""},
+        {"Array.Source(2) = 4 : Value = Array.Source(2)", "Integer 4"},
+        {"Array.Source = Split(\"a b\") : Value = Array.Count", "Long 2"},
+        {"On Error Resume Next : x = Array.Source(9) : Value = Err.Number", "Long 9"},
+        {"On Error Resume Next : x = Array.Source(1, 2) : Value = Err.Number", "Long 450"},
+        {"On Error Resume Next : x = Array.Summarize(1) : Value = Err.Number", "Long 450"},
+        {"On Error Resume Next : Array.Count = 1 : Value = Err.Number", "Long 450"},
+        {"On Error Resume Next : x = Array.Condition : Value = Err.Number", "Long 450"},
+    };
+    for (const auto& c : cases) {
+        clsVector v;
+        v.setSource(diceOf({2, 2, 3, 5, 5}));
+        const Value r = script.Execute(QString::fromLatin1(c.code), clsBridge::wrapValue(&v));
+        EXPECT_EQ(script.lastErrorText(), "") << c.code;
+        EXPECT_EQ(describe(r), c.expected) << c.code;
+    }
+}
+
+// Conditions reach the Game of their own vector, also when its host served
+// another vector (of another game, or of a game since destroyed) before.
+TEST(clsVector, ConditionsReachTheGameOfTheirVector)
+{
+    rulestest::GameStub first, second;
+    const auto bumpAll = [](QObject* game) {
+        clsVector v;
+        v.setSource(diceOf({1, 2}));
+        v.setHostObjects(game, nullptr, nullptr);
+        return v.Condition("Game.Bump\r\nValue = True");
+    };
+    EXPECT_EQ(describe(bumpAll(&first)), "Integer 6");
+    EXPECT_EQ(describe(bumpAll(&second)), "Integer 6");
+    EXPECT_EQ(describe(bumpAll(&second)), "Integer 6");
+    EXPECT_EQ(first.bumps, 6);
+    EXPECT_EQ(second.bumps, 12);
+    {
+        rulestest::GameStub gone;
+        EXPECT_EQ(describe(bumpAll(&gone)), "Integer 6");
+    }
+    auto* late = new rulestest::GameStub; // may take the address of the one destroyed
+    EXPECT_EQ(describe(bumpAll(late)), "Integer 6");
+    EXPECT_EQ(late->bumps, 6);
+    delete late;
+    EXPECT_EQ(first.bumps, 6);
 }
