@@ -1076,16 +1076,19 @@ bool Engine::Impl::runInt(const IntOp* op, const IntOp* end, int64_t& out, bool&
 {
     using K = IntOp::Kind;
     int64_t v[kIntStack];
-    bool l[kIntStack];
     size_t sp = 0;
-    int64_t x, y, r;
-    bool ly;
+    // A result is Long when an operand is or it leaves the Integer range,
+    // and a Long operand makes every step above it Long: so the whole
+    // expression is Long exactly when some leaf is Long or some step left
+    // the Integer range. One flag for all of it, instead of one per value.
+    bool wide = false;
+    int64_t y, r;
     for (; op != end; ++op) {
         const Value* w;
         switch (op->kind) {
         case K::Number:
-            v[sp] = op->number;
-            l[sp++] = op->isLong;
+            v[sp++] = op->number;
+            wide |= op->isLong;
             continue;
         case K::Value: w = op->value; goto leaf;
         case K::Local: w = &frame_->locals[op->slot]; goto leaf;
@@ -1103,16 +1106,16 @@ bool Engine::Impl::runInt(const IntOp* op, const IntOp* end, int64_t& out, bool&
                 return false;
             goto leaf;
         // Two values, or a value and a literal.
-        case K::Add: --sp; x = v[sp - 1]; r = x + v[sp]; ly = l[sp]; goto result;
-        case K::Sub: --sp; x = v[sp - 1]; r = x - v[sp]; ly = l[sp]; goto result;
-        case K::Mul: --sp; x = v[sp - 1]; r = x * v[sp]; ly = l[sp]; goto result;
-        case K::Mod: --sp; y = v[sp]; ly = l[sp]; goto mod;
-        case K::IntDiv: --sp; y = v[sp]; ly = l[sp]; goto intDiv;
-        case K::AddNumber: r = v[sp - 1] + op->number; ly = op->isLong; goto result;
-        case K::SubNumber: r = v[sp - 1] - op->number; ly = op->isLong; goto result;
-        case K::MulNumber: r = v[sp - 1] * op->number; ly = op->isLong; goto result;
-        case K::ModNumber: y = op->number; ly = op->isLong; goto mod;
-        case K::IntDivNumber: y = op->number; ly = op->isLong; goto intDiv;
+        case K::Add: --sp; r = v[sp - 1] + v[sp]; goto result;
+        case K::Sub: --sp; r = v[sp - 1] - v[sp]; goto result;
+        case K::Mul: --sp; r = v[sp - 1] * v[sp]; goto result;
+        case K::Mod: --sp; y = v[sp]; goto mod;
+        case K::IntDiv: --sp; y = v[sp]; goto intDiv;
+        case K::AddNumber: r = v[sp - 1] + op->number; wide |= op->isLong; goto result;
+        case K::SubNumber: r = v[sp - 1] - op->number; wide |= op->isLong; goto result;
+        case K::MulNumber: r = v[sp - 1] * op->number; wide |= op->isLong; goto result;
+        case K::ModNumber: y = op->number; wide |= op->isLong; goto mod;
+        case K::IntDivNumber: y = op->number; wide |= op->isLong; goto intDiv;
         }
         return false;
     // Operands are within a Long: a 32-bit division is much cheaper than a
@@ -1127,29 +1130,23 @@ bool Engine::Impl::runInt(const IntOp* op, const IntOp* end, int64_t& out, bool&
             return false;
         r = y == -1 ? -v[sp - 1] : int32_t(v[sp - 1]) / int32_t(y);
     result:
-        // Integer when both are and it fits, else Long when it fits.
-        if (!l[sp - 1] && !ly && r >= INT16_MIN && r <= INT16_MAX) {
-            v[sp - 1] = r;
-            continue;
-        }
         if (r < INT32_MIN || r > INT32_MAX)
             return false;
+        wide |= r < INT16_MIN || r > INT16_MAX;
         v[sp - 1] = r;
-        l[sp - 1] = true;
         continue;
     leaf:
-        if (w->type() == Type::Integer)
-            l[sp] = false;
-        else if (w->type() == Type::Long)
-            l[sp] = true;
-        else
-            return false;
+        if (const Type t = w->type(); t != Type::Integer) {
+            if (t != Type::Long)
+                return false;
+            wide = true;
+        }
         v[sp++] = w->asInt64();
     }
     if (sp != 1)
         return false;
     out = v[0];
-    isLong = l[0];
+    isLong = wide;
     return true;
 }
 
