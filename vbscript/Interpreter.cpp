@@ -298,6 +298,13 @@ Completion Engine::Impl::execBlock(const Block& block)
 // loop was checked at.
 Completion Engine::Impl::execStatements(const Block& block)
 {
+    return execStatementsInline(block);
+}
+
+// execStatements, for the loop that runs a For's body: without the call
+// at every pass.
+[[gnu::always_inline]] inline Completion Engine::Impl::execStatementsInline(const Block& block)
+{
     for (const Stmt* s : block) {
         tick();
         try {
@@ -468,7 +475,7 @@ Completion Engine::Impl::execFor(const For* s)
         if (up ? current > limit : current < limit)
             break;
         tick();
-        const Completion c = execStatements(s->body);
+        const Completion c = execStatementsInline(s->body);
         if (c == Completion::ExitFor)
             break;
         if (c != Completion::Normal)
@@ -558,6 +565,98 @@ Completion Engine::Impl::execDo(const Do* s)
     return Completion::Normal;
 }
 
+// Whole-number code on Integer and Long values, with the result type ops
+// gives them; false where a value is of another type or the result needs
+// more (Double, an error), which the general path then gives.
+[[gnu::always_inline]] inline bool Engine::Impl::runIntInline(const IntOp* op, const IntOp* end, int64_t& out, bool& isLong)
+{
+    using K = IntOp::Kind;
+    // The value on top stays in a register; v holds the ones below it
+    // (v[0] a placeholder under the first), so sp counts the values.
+    int64_t v[kIntStack];
+    size_t sp = 0;
+    int64_t top = 0;
+    // A result is Long when an operand is or it leaves the Integer range,
+    // and a Long operand makes every step above it Long: so the whole
+    // expression is Long exactly when some leaf is Long or some step left
+    // the Integer range. One flag for all of it, instead of one per value.
+    bool wide = false;
+    int64_t y, r;
+    // Nothing runs while the code does: what an implicit local depends on
+    // is read once.
+    Value* const locals = frame_->locals;
+    const bool noMembers = memberObjects_.empty();
+    Global* const* const globals = globalIndex_.data();
+    const size_t globalCount = globalIndex_.size();
+    for (; op != end; ++op) {
+        const Value* w;
+        switch (op->kind) {
+        case K::Number:
+            v[sp++] = top;
+            top = op->number;
+            wide |= op->isLong;
+            continue;
+        case K::Value: w = op->value; goto leaf;
+        case K::Local: w = &locals[op->slot]; goto leaf;
+        case K::Param: w = frame_->refs[op->slot]; goto leaf;
+        case K::Field: w = &frame_->me->fields[size_t(op->slot)]; goto leaf;
+        case K::Implicit:
+            if (const uint32_t id = op->name->sym.id; noMembers && (id >= globalCount || !globals[id])) {
+                w = &locals[op->slot];
+                goto leaf;
+            }
+            [[fallthrough]];
+        case K::Name:
+            w = plainVariable(op->name);
+            if (!w)
+                return false;
+            goto leaf;
+        // Two values, or a value and a literal.
+        case K::Add: r = v[--sp] + top; goto result;
+        case K::Sub: r = v[--sp] - top; goto result;
+        case K::Mul: r = v[--sp] * top; goto result;
+        case K::Mod: y = top; top = v[--sp]; goto mod;
+        case K::IntDiv: y = top; top = v[--sp]; goto intDiv;
+        case K::AddNumber: r = top + op->number; wide |= op->isLong; goto result;
+        case K::SubNumber: r = top - op->number; wide |= op->isLong; goto result;
+        case K::MulNumber: r = top * op->number; wide |= op->isLong; goto result;
+        case K::ModNumber: y = op->number; wide |= op->isLong; goto mod;
+        case K::IntDivNumber: y = op->number; wide |= op->isLong; goto intDiv;
+        }
+        return false;
+    // Operands are within a Long: a 32-bit division is much cheaper than a
+    // 64-bit one (-1 aside, whose quotient may not fit).
+    mod:
+        if (y == 0)
+            return false;
+        r = y == -1 ? 0 : int32_t(top) % int32_t(y);
+        goto result;
+    intDiv:
+        if (y == 0)
+            return false;
+        r = y == -1 ? -top : int32_t(top) / int32_t(y);
+    result:
+        if (r < INT32_MIN || r > INT32_MAX)
+            return false;
+        wide |= r < INT16_MIN || r > INT16_MAX;
+        top = r;
+        continue;
+    leaf:
+        if (const Type t = w->type(); t != Type::Integer) {
+            if (t != Type::Long)
+                return false;
+            wide = true;
+        }
+        v[sp++] = top;
+        top = w->asInt64();
+    }
+    if (sp != 1)
+        return false;
+    out = top;
+    isLong = wide;
+    return true;
+}
+
 void Engine::Impl::execAssign(const Assign* s)
 {
     if (s->intAssign < 0) {
@@ -577,7 +676,7 @@ void Engine::Impl::execAssign(const Assign* s)
         const auto* n = static_cast<const Name*>(s->target);
         int64_t r;
         bool isLong;
-        if (runInt(b->intCode.data(), b->intCode.data() + b->intCode.size(), r, isLong)) {
+        if (runIntInline(b->intCode.data(), b->intCode.data() + b->intCode.size(), r, isLong)) {
             if (Value* dst = n->nk != NameKind::Param ? variableRef(n, true) : nullptr) {
                 if (isLong)
                     dst->setLong(int32_t(r));
@@ -1069,85 +1168,10 @@ const Value* Engine::Impl::leafValue(const Expr* e)
     return nullptr;
 }
 
-// Whole-number code on Integer and Long values, with the result type ops
-// gives them; false where a value is of another type or the result needs
-// more (Double, an error), which the general path then gives.
+// runIntInline for the expression evaluator; assignments take it inline.
 bool Engine::Impl::runInt(const IntOp* op, const IntOp* end, int64_t& out, bool& isLong)
 {
-    using K = IntOp::Kind;
-    int64_t v[kIntStack];
-    size_t sp = 0;
-    // A result is Long when an operand is or it leaves the Integer range,
-    // and a Long operand makes every step above it Long: so the whole
-    // expression is Long exactly when some leaf is Long or some step left
-    // the Integer range. One flag for all of it, instead of one per value.
-    bool wide = false;
-    int64_t y, r;
-    for (; op != end; ++op) {
-        const Value* w;
-        switch (op->kind) {
-        case K::Number:
-            v[sp++] = op->number;
-            wide |= op->isLong;
-            continue;
-        case K::Value: w = op->value; goto leaf;
-        case K::Local: w = &frame_->locals[op->slot]; goto leaf;
-        case K::Param: w = frame_->refs[op->slot]; goto leaf;
-        case K::Field: w = &frame_->me->fields[size_t(op->slot)]; goto leaf;
-        case K::Implicit:
-            if (!findGlobal(op->name->sym) && memberObjects_.empty()) {
-                w = &frame_->locals[op->slot];
-                goto leaf;
-            }
-            [[fallthrough]];
-        case K::Name:
-            w = plainVariable(op->name);
-            if (!w)
-                return false;
-            goto leaf;
-        // Two values, or a value and a literal.
-        case K::Add: --sp; r = v[sp - 1] + v[sp]; goto result;
-        case K::Sub: --sp; r = v[sp - 1] - v[sp]; goto result;
-        case K::Mul: --sp; r = v[sp - 1] * v[sp]; goto result;
-        case K::Mod: --sp; y = v[sp]; goto mod;
-        case K::IntDiv: --sp; y = v[sp]; goto intDiv;
-        case K::AddNumber: r = v[sp - 1] + op->number; wide |= op->isLong; goto result;
-        case K::SubNumber: r = v[sp - 1] - op->number; wide |= op->isLong; goto result;
-        case K::MulNumber: r = v[sp - 1] * op->number; wide |= op->isLong; goto result;
-        case K::ModNumber: y = op->number; wide |= op->isLong; goto mod;
-        case K::IntDivNumber: y = op->number; wide |= op->isLong; goto intDiv;
-        }
-        return false;
-    // Operands are within a Long: a 32-bit division is much cheaper than a
-    // 64-bit one (-1 aside, whose quotient may not fit).
-    mod:
-        if (y == 0)
-            return false;
-        r = y == -1 ? 0 : int32_t(v[sp - 1]) % int32_t(y);
-        goto result;
-    intDiv:
-        if (y == 0)
-            return false;
-        r = y == -1 ? -v[sp - 1] : int32_t(v[sp - 1]) / int32_t(y);
-    result:
-        if (r < INT32_MIN || r > INT32_MAX)
-            return false;
-        wide |= r < INT16_MIN || r > INT16_MAX;
-        v[sp - 1] = r;
-        continue;
-    leaf:
-        if (const Type t = w->type(); t != Type::Integer) {
-            if (t != Type::Long)
-                return false;
-            wide = true;
-        }
-        v[sp++] = w->asInt64();
-    }
-    if (sp != 1)
-        return false;
-    out = v[0];
-    isLong = wide;
-    return true;
+    return runIntInline(op, end, out, isLong);
 }
 
 Value Engine::Impl::evalBinary(const Binary* b)

@@ -383,6 +383,7 @@ private:
     vbs::Error annotate(const vbs::Error& e, const ast::Stmt* s);
     Completion execStmt(const ast::Stmt* s);
     Completion execStatements(const ast::Block& block);
+    Completion execStatementsInline(const ast::Block& block);
     Completion execIf(const ast::If* s);
     Completion execSelect(const ast::Select* s);
     Completion execFor(const ast::For* s);
@@ -402,6 +403,7 @@ private:
     const Value* plainVariable(const ast::Name* n);
     const Value* leafValue(const ast::Expr* e);
     bool runInt(const ast::IntOp* op, const ast::IntOp* end, int64_t& out, bool& isLong);
+    bool runIntInline(const ast::IntOp* op, const ast::IntOp* end, int64_t& out, bool& isLong);
     Value evalNew(const ast::New* n);
     Value evalCall(const ast::Expr* e, Invoke kind);
     Value applyArgs(const Value& v, Args args, bool hasArgs, Symbol name, Invoke kind);
