@@ -156,6 +156,7 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
         // still read what it gave AddCode.
         std::u16string nestedCode;
         const std::u16string* code = &nestedCode;
+        const size_t* hash = nullptr;
         if (nested) {
             wrap(nestedCode);
         } else {
@@ -171,9 +172,15 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
                 // literal, raw data that its owner may change).
                 w.scode = Scode.data_ptr().isMutable() ? Scode : QString(Scode.constData(), Scode.size());
             }
+            if (!same)
+                w.hash = std::hash<std::u16string_view>{}(w.code);
             code = &w.code;
+            hash = &w.hash;
         }
-        engine->AddCode(*code);
+        if (hash)
+            engine->AddCode(*code, *hash);
+        else
+            engine->AddCode(*code);
         vbs::Value result = engine->Call(u"Value"sv, std::span<const vbs::Value>(&Paramenter, 1));
         // A nested Execute that failed inside this run left its error here;
         // this run succeeded all the same.

@@ -99,6 +99,7 @@ private:
     struct Wrapped {
         QString scode;
         std::u16string code;
+        size_t hash = 0; // of code, for the engine to find its program again
     };
     Wrapped wrapped_[32];
 };

@@ -283,10 +283,10 @@ void Engine::Impl::addObject(Symbol name, ObjectRef obj, bool addMembers)
         memberObjects_.push_back(std::move(obj));
 }
 
-void Engine::Impl::addCode(std::u16string_view code)
+void Engine::Impl::addCode(std::u16string_view code, const size_t* hash)
 {
     RunScope scope(*this);
-    std::shared_ptr<const ast::Program> program = compile(code, ParseMode{});
+    std::shared_ptr<const ast::Program> program = compileCode(code, hash);
     if (std::find(programs_.begin(), programs_.end(), program) == programs_.end())
         programs_.push_back(program);
     linkProgram(program, nullptr);
@@ -325,6 +325,18 @@ T load(const char* p)
 }
 
 } // namespace
+
+std::shared_ptr<const ast::Program> Engine::Impl::compileCode(std::u16string_view code, const size_t* hash)
+{
+    if (!hash)
+        return compile(code, ParseMode{});
+    Known& known = known_[*hash % std::size(known_)];
+    if (known.program && known.hash == *hash && sameText(known.program->source, code))
+        return known.program;
+    std::shared_ptr<const ast::Program> program = compile(code, ParseMode{});
+    known = Known{*hash, program};
+    return program;
+}
 
 bool Engine::Impl::keepSetup() noexcept
 {
@@ -438,7 +450,7 @@ bool Engine::Impl::replayObject(std::u16string_view name, const ObjectRef& obj)
 // procedures of the same names in the same order as the kept code and
 // nothing else: linked over the kept code's globals, it leaves the table of
 // globals as a full reset and both steps would.
-bool Engine::Impl::swapCode(std::u16string_view code)
+bool Engine::Impl::swapCode(std::u16string_view code, const size_t* hash)
 {
     const auto pure = [](const ast::Program& p) {
         return p.body.empty() && p.vars.empty() && p.consts.empty() && p.classes.empty();
@@ -449,7 +461,7 @@ bool Engine::Impl::swapCode(std::u16string_view code)
     std::shared_ptr<const ast::Program> program;
     try {
         RunScope scope(*this);
-        program = compile(code, ParseMode{});
+        program = compileCode(code, hash);
     } catch (...) {
         // As after a full reset: the objects are there, no code.
         diverge();
@@ -468,7 +480,7 @@ bool Engine::Impl::swapCode(std::u16string_view code)
     return true;
 }
 
-bool Engine::Impl::replayCode(std::u16string_view code)
+bool Engine::Impl::replayCode(std::u16string_view code, const size_t* hash)
 {
     if (!replaying_)
         return false;
@@ -479,7 +491,7 @@ bool Engine::Impl::replayCode(std::u16string_view code)
             ++replayed_;
             return true;
         }
-        if (step.program && replayed_ + 1 == setup_.size() && swapCode(code))
+        if (step.program && replayed_ + 1 == setup_.size() && swapCode(code, hash))
             return true;
     }
     diverge();
@@ -611,8 +623,18 @@ void Engine::AddCode(std::u16string_view code)
     if (impl_->nextStepIs(code))
         return;
     guarded(*impl_, lastError_, code, [&] {
-        if (!impl_->replayCode(code))
+        if (!impl_->replayCode(code, nullptr))
             impl_->addCode(code);
+    });
+}
+
+void Engine::AddCode(std::u16string_view code, size_t hash)
+{
+    if (impl_->nextStepIs(code))
+        return;
+    guarded(*impl_, lastError_, code, [&] {
+        if (!impl_->replayCode(code, &hash))
+            impl_->addCode(code, &hash);
     });
 }
 

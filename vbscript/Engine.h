@@ -76,6 +76,10 @@ public:
     // Compiles and runs global code (procedures, classes, global statements).
     // Raises vbs::Error on a syntax or run-time error; LastError is set too.
     void AddCode(std::u16string_view code);
+    // The same with a hash of code that the host keeps with the text (any
+    // value that depends on the text alone): code this engine had before is
+    // then found again without hashing the whole text.
+    void AddCode(std::u16string_view code, size_t hash);
 
     // Calls a global procedure with arguments; returns a Function's value
     // (Empty for a Sub or when nothing was assigned). Raises vbs::Error.

@@ -217,7 +217,7 @@ struct Engine::Impl final : BuiltinContext {
     void reset(bool teardown = false);
     bool releaseUnreachable(bool everything);
     void addObject(Symbol name, ObjectRef obj, bool addMembers);
-    void addCode(std::u16string_view code);
+    void addCode(std::u16string_view code, const size_t* hash = nullptr);
     Value run(std::u16string_view procedure, std::span<Value> args);
     Value eval(std::u16string_view expression);
 
@@ -279,6 +279,15 @@ struct Engine::Impl final : BuiltinContext {
     std::deque<Global> spareGlobals_;         // empty: reset swaps it in
     std::vector<Global*> globalIndex_;        // by symbol id
     std::vector<std::shared_ptr<const ast::Program>> programs_; // code added since Reset
+    // Programs of code added with the host's hash of its text, by that hash:
+    // a host that runs the same few texts in turn finds them again without
+    // the compile cache hashing the whole text every time.
+    struct Known {
+        size_t hash = 0;
+        std::shared_ptr<const ast::Program> program;
+    };
+    Known known_[32];
+    std::shared_ptr<const ast::Program> compileCode(std::u16string_view code, const size_t* hash);
     std::vector<ObjectRef> memberObjects_;    // AddObject with addMembers
     Instance* instances_ = nullptr;           // the live instances of script classes (Instance::liveHead)
     // State dropped by a Reset while code runs; freed when the run ends.
@@ -360,8 +369,8 @@ struct Engine::Impl final : BuiltinContext {
             endSetup();
     }
     bool replayObject(std::u16string_view name, const ObjectRef& obj);
-    bool replayCode(std::u16string_view code);
-    bool swapCode(std::u16string_view code);
+    bool replayCode(std::u16string_view code, const size_t* hash);
+    bool swapCode(std::u16string_view code, const size_t* hash);
     void recordObject(std::u16string_view name, Symbol sym, const ObjectRef& obj);
     void recordCode(const std::shared_ptr<const ast::Program>& program);
 

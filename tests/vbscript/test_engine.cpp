@@ -304,6 +304,37 @@ TEST(Engine, CompiledCodeIsSharedByText)
     }
 }
 
+// The host's hash only finds a program again: texts that share a hash,
+// or a slot of the engine's table, each still run as themselves.
+TEST(Engine, CodeAddedWithTheHostsHashRunsAsItsOwnText)
+{
+    const auto objects = threeObjects();
+    const auto wrapped = [](int n) {
+        return u"Function Value(Array)\r\nValue = Array + " + toString(Value::integer(n)) + u"\r\nEnd Function";
+    };
+    struct Case {
+        int addend;
+        size_t hash;
+    } cases[] = {{1, 7}, {2, 7}, {3, 7 + 32}, {4, 8}, {1, 7}, {3, 7 + 32}, {2, 8}};
+    Engine engine;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            engine.Reset();
+            engine.AddObject(u"Game", objects[0]);
+            engine.AddObject(u"Form", objects[1]);
+            engine.AddObject(u"Net", objects[2]);
+            engine.AddCode(wrapped(c.addend), c.hash);
+            EXPECT_EQ(engine.Run(u"Value", {Value::integer(10)}).asInt64(), 10 + c.addend) << c.addend;
+        }
+    }
+    // A syntax error under a hash that found a program before.
+    engine.Reset();
+    EXPECT_THROW(engine.AddCode(u"x = (1", 7), Error);
+    EXPECT_EQ(engine.Error().number, 1006);
+    EXPECT_THROW(engine.Run(u"Value", {Value::integer(1)}), Error);
+    EXPECT_EQ(engine.Error().number, 35);
+}
+
 TEST(Engine, EchoTextFormatsLikeCStr)
 {
     EchoEngine e;
