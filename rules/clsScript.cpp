@@ -110,10 +110,14 @@ void clsScript::setHostObjects(QObject* game, QObject* form, QObject* net)
 
 void clsScript::prepare(vbs::Engine& engine)
 {
-    engine.Reset();
+    using namespace std::string_view_literals;
+    // The names never change: one key for them, and the engine compares
+    // no more than the objects on every run.
+    static const uint64_t namesKey = vbs::Engine::NewNamesKey();
+    const vbs::Engine::NamedObject objects[] = {{u"Game"sv, gameRef_}, {u"Form"sv, formRef_}, {u"Net"sv, netRef_}};
+    engine.ResetWith(namesKey, objects);
     engine.UseSafeSubset = true;
     engine.AllowUI = false;
-    AddHostObjects(engine);
 }
 
 void clsScript::AddHostObjects(vbs::Engine& engine) const

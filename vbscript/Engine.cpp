@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -389,6 +390,7 @@ void Engine::Impl::fastReset()
     replaying_ = false;
     reset();
     setup_.clear();
+    namesKey_ = 0;
     keptValid_ = false;
     recording_ = true;
 }
@@ -417,6 +419,8 @@ void Engine::Impl::diverge()
 {
     replaying_ = false;
     setup_.resize(replayed_);
+    if (replayed_ < namesCount_)
+        namesKey_ = 0;
     reset();
     keptValid_ = false;
     recording_ = true;
@@ -522,6 +526,7 @@ void Engine::Impl::breakSetup()
     recording_ = false;
     keptValid_ = false;
     setup_.clear();
+    namesKey_ = 0;
 }
 
 Value Engine::Impl::run(std::u16string_view procedure, std::span<Value> args)
@@ -616,6 +621,43 @@ void Engine::AddObject(std::u16string_view name, const ObjectRef& obj, bool addM
         else
             impl_->recordObject(name, sym, obj);
     });
+}
+
+uint64_t Engine::NewNamesKey()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+void Engine::ResetWith(uint64_t namesKey, std::span<const NamedObject> objects)
+{
+    Impl& impl = *impl_;
+    const size_t n = objects.size();
+    if (namesKey != 0 && namesKey == impl.namesKey_ && n == impl.namesCount_ && impl.keepSetup()) {
+        // The steps' names are the key's: only the objects can differ.
+        size_t same = 0;
+        while (same < n && impl.setup_[same].obj == objects[same].obj)
+            ++same;
+        if (same == n) {
+            impl.replayed_ = n;
+            return;
+        }
+        // Replaying from the first step, as after a Reset.
+    } else {
+        Reset();
+    }
+    for (const NamedObject& o : objects)
+        AddObject(o.name, o.obj);
+    // Where the setup now begins with these steps, the key stands for their names.
+    if (namesKey == 0 || !(impl.recording_ || impl.replaying_) || impl.setup_.size() < n)
+        return;
+    for (size_t k = 0; k < n; ++k) {
+        const Impl::SetupStep& step = impl.setup_[k];
+        if (step.program || step.obj != objects[k].obj || !sameText(step.name, objects[k].name))
+            return;
+    }
+    impl.namesKey_ = namesKey;
+    impl.namesCount_ = n;
 }
 
 void Engine::AddCode(std::u16string_view code)

@@ -73,6 +73,18 @@ public:
     // object's members are also reachable without the name (not used by the game).
     void AddObject(std::u16string_view name, const ObjectRef& obj, bool addMembers = false);
 
+    // Reset, then AddObject for each object (without members), in order. A
+    // host that adds the same names before every run marks them with a key
+    // of NewNamesKey (the same key: the same names in the same order); when
+    // the kept setup begins with them, only the objects are compared.
+    struct NamedObject {
+        std::u16string_view name;
+        const ObjectRef& obj;
+    };
+    void ResetWith(uint64_t namesKey, std::span<const NamedObject> objects);
+    // A key that no other call gives.
+    static uint64_t NewNamesKey();
+
     // Compiles and runs global code (procedures, classes, global statements).
     // Raises vbs::Error on a syntax or run-time error; LastError is set too.
     void AddCode(std::u16string_view code);

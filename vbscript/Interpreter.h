@@ -345,6 +345,8 @@ struct Engine::Impl final : BuiltinContext {
     bool keptValid_ = false;        // keptDefs_ and keptPrograms_ are of the state setup_ makes
     bool replaying_ = false;        // a Reset kept the state; setup_[0, replayed_) came again
     size_t replayed_ = 0;
+    uint64_t namesKey_ = 0;         // of the names of setup_[0, namesCount_), all objects; 0 none
+    size_t namesCount_ = 0;
     Symbol lastProcName_;           // Run's last procedure name, to skip interning it again
     std::u16string lastProcText_;
 

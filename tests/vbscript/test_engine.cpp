@@ -130,6 +130,54 @@ TEST(Engine, ASequenceThatDiffersFromTheKeptOneGetsOnlyItsOwnSteps)
     }
 }
 
+// ResetWith is Reset and AddObject for each object, whatever came
+// between two calls with the same key.
+TEST(Engine, ResetWithGivesWhatResetAndAddObjectGive)
+{
+    const auto objects = threeObjects();
+    const auto otherForm = std::make_shared<FakeHost>(u"frmOther");
+    const uint64_t key = Engine::NewNamesKey();
+    const std::u16string code = u"Function Value(Array)\r\nValue = TypeName(Game) & TypeName(Form) & TypeName(Net) & "
+                                u"TypeName(Gamf) & Array\r\nEnd Function";
+    const std::string kept = "clsGamefrmMainclsNetGameEmpty1";
+    Engine engine;
+    const auto withKey = [&](uint64_t k, std::initializer_list<const char16_t*> names, const ObjectRef& form,
+                             const std::u16string& extra = {}) {
+        const char16_t* const* n = names.begin();
+        const Engine::NamedObject named[] = {{n[0], objects[0]}, {n[1], form}, {n[2], objects[2]}};
+        engine.ResetWith(k, named);
+        engine.AddCode(extra.empty() ? code : extra);
+        return toUtf8(toString(engine.Run(u"Value", {Value::integer(1)})));
+    };
+    const auto byHand = [&](std::initializer_list<const char16_t*> names) {
+        engine.Reset();
+        const char16_t* const* n = names.begin();
+        for (int i = 0; i < 3; ++i)
+            engine.AddObject(n[i], objects[size_t(i)]);
+        engine.AddCode(code);
+        return toUtf8(toString(engine.Run(u"Value", {Value::integer(1)})));
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, objects[1]), kept);
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, otherForm), "clsGamefrmOtherclsNetGameEmpty1");
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, objects[1]), kept);
+        // The same objects under other names in between, by hand and under another key.
+        EXPECT_EQ(byHand({u"Gamf", u"Form", u"Net"}), "EmptyfrmMainclsNetGameclsGame1");
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, objects[1]), kept);
+        EXPECT_EQ(withKey(Engine::NewNamesKey(), {u"Gamf", u"Form", u"Net"}, objects[1]),
+                  "EmptyfrmMainclsNetGameclsGame1");
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, objects[1]), kept);
+        // A run that changes the globals, and code that is no kept step.
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, objects[1],
+                          u"Function Value(Array)\r\nExecuteGlobal \"Dim Game\" : Value = TypeName(Game)\r\nEnd Function"),
+                  "Empty");
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, objects[1]), kept);
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, objects[1], u"Dim x\r\nFunction Value(Array)\r\nValue = TypeName(x) & TypeName(Net)\r\nEnd Function"),
+                  "EmptyclsNetGame");
+        EXPECT_EQ(withKey(key, {u"Game", u"Form", u"Net"}, objects[1]), kept);
+    }
+}
+
 TEST(Engine, AResetAfterARunThatLeftAnInstanceRunsItsTerminate)
 {
     EchoEngine e;
