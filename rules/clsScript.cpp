@@ -166,10 +166,23 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
         } else {
             // The same text finds its wrapped form again; the same shared
             // QString data needs no comparison of the texts.
-            Wrapped& w = wrapped_[(reinterpret_cast<uintptr_t>(Scode.constData()) >> 4) % std::size(wrapped_)];
-            const bool same = !w.code.empty() && ((w.scode.data_ptr().isSharedWith(Scode.data_ptr()) &&
-                                                   w.scode.constData() == Scode.constData() && w.scode.size() == Scode.size()) ||
-                                                  w.scode == Scode);
+            // Texts a run apart may sit at addresses a few bytes apart: the
+            // address is mixed before it picks the set.
+            const uint64_t mixed = uint64_t(reinterpret_cast<uintptr_t>(Scode.constData())) * 0x9E3779B97F4A7C15ull;
+            Wrapped(&set)[2] = wrapped_[(mixed >> 32) % std::size(wrapped_)];
+            const auto holds = [&](const Wrapped& w) {
+                return !w.code.empty() && ((w.scode.data_ptr().isSharedWith(Scode.data_ptr()) &&
+                                            w.scode.constData() == Scode.constData() && w.scode.size() == Scode.size()) ||
+                                           w.scode == Scode);
+            };
+            bool same = holds(set[0]);
+            if (!same && holds(set[1])) {
+                std::swap(set[0], set[1]);
+                same = true;
+            }
+            if (!same)
+                std::swap(set[0], set[1]); // the older one makes room
+            Wrapped& w = set[0];
             if (!same) {
                 wrap(w.code);
                 // A copy of its own where Scode does not own its text (a

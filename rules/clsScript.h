@@ -101,5 +101,5 @@ private:
         std::u16string code;
         size_t hash = 0; // of code, for the engine to find its program again
     };
-    Wrapped wrapped_[32];
+    Wrapped wrapped_[64][2]; // two ways a set, the one found last first
 };

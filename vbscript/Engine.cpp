@@ -331,11 +331,17 @@ std::shared_ptr<const ast::Program> Engine::Impl::compileCode(std::u16string_vie
 {
     if (!hash)
         return compile(code, ParseMode{});
-    Known& known = known_[*hash % std::size(known_)];
-    if (known.program && known.hash == *hash && sameText(known.program->source, code))
-        return known.program;
+    Known(&set)[2] = known_[*hash % std::size(known_)];
+    for (int way = 0; way < 2; ++way) {
+        if (set[way].program && set[way].hash == *hash && sameText(set[way].program->source, code)) {
+            if (way == 1)
+                std::swap(set[0], set[1]);
+            return set[0].program;
+        }
+    }
     std::shared_ptr<const ast::Program> program = compile(code, ParseMode{});
-    known = Known{*hash, program};
+    set[1] = std::move(set[0]);
+    set[0] = Known{*hash, program};
     return program;
 }
 

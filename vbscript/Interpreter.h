@@ -286,7 +286,7 @@ struct Engine::Impl final : BuiltinContext {
         size_t hash = 0;
         std::shared_ptr<const ast::Program> program;
     };
-    Known known_[32];
+    Known known_[64][2]; // two ways a set, the one found last first
     std::shared_ptr<const ast::Program> compileCode(std::u16string_view code, const size_t* hash);
     std::vector<ObjectRef> memberObjects_;    // AddObject with addMembers
     Instance* instances_ = nullptr;           // the live instances of script classes (Instance::liveHead)
