@@ -327,18 +327,26 @@ T load(const char* p)
 
 } // namespace
 
-std::shared_ptr<const ast::Program> Engine::Impl::compileCode(std::u16string_view code, const size_t* hash)
+std::shared_ptr<const ast::Program> Engine::Impl::knownProgram(std::u16string_view code, size_t hash) noexcept
 {
-    if (!hash)
-        return compile(code, ParseMode{});
-    Known(&set)[2] = known_[*hash % std::size(known_)];
+    Known(&set)[2] = known_[hash % std::size(known_)];
     for (int way = 0; way < 2; ++way) {
-        if (set[way].program && set[way].hash == *hash && sameText(set[way].program->source, code)) {
+        if (set[way].program && set[way].hash == hash && sameText(set[way].program->source, code)) {
             if (way == 1)
                 std::swap(set[0], set[1]);
             return set[0].program;
         }
     }
+    return nullptr;
+}
+
+std::shared_ptr<const ast::Program> Engine::Impl::compileCode(std::u16string_view code, const size_t* hash)
+{
+    if (!hash)
+        return compile(code, ParseMode{});
+    if (std::shared_ptr<const ast::Program> known = knownProgram(code, *hash))
+        return known;
+    Known(&set)[2] = known_[*hash % std::size(known_)];
     std::shared_ptr<const ast::Program> program = compile(code, ParseMode{});
     set[1] = std::move(set[0]);
     set[0] = Known{*hash, program};
@@ -468,14 +476,17 @@ bool Engine::Impl::swapCode(std::u16string_view code, const size_t* hash)
     SetupStep& step = setup_[replayed_];
     if (!pure(*step.program) || programs_.size() != 1 || programs_[0] != step.program)
         return false;
-    std::shared_ptr<const ast::Program> program;
-    try {
-        RunScope scope(*this);
-        program = compileCode(code, hash);
-    } catch (...) {
-        // As after a full reset: the objects are there, no code.
-        diverge();
-        throw;
+    // Code found by the host's hash compiles nothing: no run to budget.
+    std::shared_ptr<const ast::Program> program = hash ? knownProgram(code, *hash) : nullptr;
+    if (!program) {
+        try {
+            RunScope scope(*this);
+            program = compileCode(code, hash);
+        } catch (...) {
+            // As after a full reset: the objects are there, no code.
+            diverge();
+            throw;
+        }
     }
     if (!pure(*program) || program->procs.size() != step.program->procs.size())
         return false;

@@ -288,6 +288,7 @@ struct Engine::Impl final : BuiltinContext {
     };
     Known known_[64][2]; // two ways a set, the one found last first
     std::shared_ptr<const ast::Program> compileCode(std::u16string_view code, const size_t* hash);
+    std::shared_ptr<const ast::Program> knownProgram(std::u16string_view code, size_t hash) noexcept;
     std::vector<ObjectRef> memberObjects_;    // AddObject with addMembers
     Instance* instances_ = nullptr;           // the live instances of script classes (Instance::liveHead)
     // State dropped by a Reset while code runs; freed when the run ends.
