@@ -17,6 +17,19 @@ struct Bench : bench::LocalGame {
     explicit Bench(const char* type) : LocalGame(type, 1) { game.NewGame(); }
 };
 
+// A strategy ready to play level, its table built here and kept nowhere;
+// false (the benchmark skipped) when Expert gets no table.
+bool readyFor(benchmark::State& state, clsStrategy& strategy, ComputerLevel level)
+{
+    strategy.setCacheFolder(QString());
+    strategy.Prepare(level == ComputerLevel::Expert);
+    if (level == ComputerLevel::Expert && !strategy.WaitForExpert()) {
+        state.SkipWithError("no Expert table");
+        return false;
+    }
+    return true;
+}
+
 void BM_ExpertBuild(benchmark::State& state, const char* type, bool saved)
 {
     Bench b(type);
@@ -44,12 +57,8 @@ void BM_Decision(benchmark::State& state, const char* type, ComputerLevel level)
 {
     Bench b(type);
     clsStrategy strategy(b.game);
-    strategy.setCacheFolder(QString());
-    strategy.Prepare(level == ComputerLevel::Expert);
-    if (level == ComputerLevel::Expert && !strategy.WaitForExpert()) {
-        state.SkipWithError("no Expert table");
+    if (!readyFor(state, strategy, level))
         return;
-    }
     b.turn.Throw();
     for (auto _ : state)
         benchmark::DoNotOptimize(strategy.Choices(level));
@@ -64,12 +73,8 @@ void BM_WholeGame(benchmark::State& state, const char* type, ComputerLevel level
 {
     Bench b(type);
     clsStrategy strategy(b.game);
-    strategy.setCacheFolder(QString());
-    strategy.Prepare(level == ComputerLevel::Expert);
-    if (level == ComputerLevel::Expert && !strategy.WaitForExpert()) {
-        state.SkipWithError("no Expert table");
+    if (!readyFor(state, strategy, level))
         return;
-    }
     for (auto _ : state) {
         b.game.NewGame();
         while (!b.game.isOver()) {
