@@ -591,6 +591,22 @@ QObject* clsBridge::giveToScript(QObject* object)
     return object;
 }
 
+bool clsBridge::onlyReference(const vbs::Value& value)
+{
+    if (!value.isObject() || value.asObject().use_count() != 1)
+        return false;
+    auto* bridge = dynamic_cast<clsBridge*>(value.asObject().get());
+    QObject* object = bridge ? bridge->object() : nullptr;
+    if (!object || bridge->ownership_)
+        return false;
+    // Qt counts the weak references of a QObject in one block: the object
+    // itself, every QPointer and QWeakPointer, and the reference taken here.
+    QtSharedPointer::ExternalRefCountData* d = QtSharedPointer::ExternalRefCountData::getAndRef(object);
+    const int weak = d->weakref.loadRelaxed();
+    d->weakref.deref(); // the object still holds one
+    return weak == 3;
+}
+
 clsBridge::clsBridge(QObject* object)
     : object_(object), identity_(object), className_(&classNameOf(object->metaObject()))
 {

@@ -52,6 +52,11 @@ public:
     // parent by then.
     static QObject* giveToScript(QObject* object);
 
+    // True when value is the one reference to its object that exists: no
+    // other script value shares the wrapper and no other QPointer watches
+    // the QObject (a member that kept it).
+    static bool onlyReference(const vbs::Value& value);
+
     // Qt -> script: invalid -> Empty, int -> Long, short -> Integer, double ->
     // Double, float -> Single, bool -> Boolean, uchar -> Byte, QString ->
     // String, QVariantList / QStringList -> zero-based array, QObject* ->

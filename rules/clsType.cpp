@@ -206,8 +206,6 @@ int clsType::CalulateValue(const QVariant& Index, const DiceCounts& Dice)
 
 int clsType::CalulateValue(const QVariant& Index, const vbs::Value& DiceArray)
 {
-    clsVector vector;
-    vector.setSource(DiceArray);
     const GameRecord* r = record(Index);
     if (!r)
         return 0;
@@ -215,10 +213,10 @@ int clsType::CalulateValue(const QVariant& Index, const vbs::Value& DiceArray)
     if (!host)
         nelvo::raise(vbs::err::ObjectNotSet, QStringLiteral("clsType.CalulateValue"),
                      QStringLiteral("The game type has no Parent with a script host"));
-    vector.setHostObjects(host->hostGame(), host->hostForm(), host->hostNet());
+    const clsVector::Lease vector(DiceArray, host->hostGame(), host->hostForm(), host->hostNet());
 
     const QString name = r->name; // the code may change the entry list
-    const vbs::Value result = host->Execute(r->code, clsBridge::wrapValue(&vector));
+    const vbs::Value result = host->Execute(r->code, vector.value());
     if (host->lastError().number != 0)
         return 0;
     try {

@@ -37,6 +37,19 @@ std::vector<std::unique_ptr<clsScript>>& spareHosts()
 }
 constexpr size_t MaxSpareHosts = 8;
 
+// Vectors of finished leases with their wrappers, never destroyed for the
+// same reason.
+struct SpareVector {
+    std::unique_ptr<clsVector> vector;
+    Value wrapped;
+};
+std::vector<SpareVector>& spareVectors()
+{
+    static auto* spare = new std::vector<SpareVector>();
+    return *spare;
+}
+constexpr size_t MaxSpareVectors = 4; // runs inside runs take one each
+
 // Every index is a position: a number as it is, anything else by the number
 // Val reads from its text. INT32_MAX stands for a position beyond any array.
 constexpr modKeys::Rule PositionKeys{
@@ -275,6 +288,37 @@ void clsVector::setHostObjects(QObject* game, QObject* form, QObject* net)
     net_ = net;
     if (script_)
         script_->setHostObjects(game, form, net);
+}
+
+clsVector::Lease::Lease(const Value& source, QObject* game, QObject* form, QObject* net)
+{
+    auto& spare = spareVectors();
+    if (spare.empty()) {
+        vector_ = std::make_unique<clsVector>();
+        wrapped_ = clsBridge::wrapValue(vector_.get());
+    } else {
+        vector_ = std::move(spare.back().vector);
+        wrapped_ = std::move(spare.back().wrapped);
+        spare.pop_back();
+    }
+    vector_->setSource(source);
+    vector_->setHostObjects(game, form, net);
+}
+
+clsVector::Lease::~Lease()
+{
+    auto& spare = spareVectors();
+    const clsVector& v = *vector_;
+    if (spare.size() < MaxSpareVectors && clsBridge::onlyReference(wrapped_) && !v.parent() && v.children().isEmpty() &&
+        v.objectName().isEmpty() && v.dynamicPropertyNames().isEmpty()) {
+        // Back to what a new vector is; the host objects come with the next lease.
+        vector_->source_ = Value();
+        vector_->searchDirection_ = 1;
+        spare.push_back(SpareVector{std::move(vector_), std::move(wrapped_)});
+        return;
+    }
+    wrapped_ = Value(); // a script that kept the vector finds it gone, as with any vector
+    vector_.reset();
 }
 
 clsScript& clsVector::script()

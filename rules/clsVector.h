@@ -77,6 +77,25 @@ public:
     int SearchDirection() const { return searchDirection_; }
     void setSearchDirection(int value) { searchDirection_ = value; }
 
+    // A vector for one run of scoring code, its Source and host objects set.
+    // Making and wrapping a QObject is a good share of a short preview, so a
+    // few vectors are kept from run to run; one goes back only when nothing
+    // but the lease refers to it, so what a script kept never sees later
+    // dice.
+    class Lease {
+    public:
+        Lease(const vbs::Value& source, QObject* game, QObject* form, QObject* net);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        // The vector as a script value.
+        const vbs::Value& value() const { return wrapped_; }
+
+    private:
+        std::unique_ptr<clsVector> vector_;
+        vbs::Value wrapped_;
+    };
+
     // The objects that conditions reach as Game, Form and Net.
     void setHostObjects(QObject* game, QObject* form, QObject* net);
 

@@ -2,6 +2,7 @@
 // Small stand-ins shared by the rules tests.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <initializer_list>
@@ -11,14 +12,22 @@
 #include "rules/clsLanguage.h"
 #include "rules/clsScript.h"
 #include "rules/clsScriptProvider.h"
+#include "rules/clsType.h"
 #include "rules/clsVector.h"
 #include "vbscript/Error.h"
 #include "vbscript/Value.h"
 
 namespace rulestest {
 
+// The dice array of a throw; 0 is a blank die.
+inline vbs::Value diceOf(std::initializer_list<int> dice)
+{
+    return clsVector::DiceArray(DiceCounts::Of(dice));
+}
+
 // Stands in for the game object: it offers a script host, counts the runs
-// of code that calls Bump, and raises an error on request.
+// of code that calls Bump, raises an error on request, keeps what a script
+// hands it, and scores an entry of its game type from inside a run.
 class GameStub : public QObject, public clsScriptProvider {
     Q_OBJECT
 public:
@@ -27,9 +36,15 @@ public:
     Q_INVOKABLE void Bump() { ++bumps; }
     Q_INVOKABLE QString Title() const { return QStringLiteral("stub"); }
     Q_INVOKABLE void Fail(int number) { throw vbs::Error(number, "custom failure", "GameStub.Fail"); }
+    Q_INVOKABLE void Keep(const vbs::Value& value) { kept = value; }
+    Q_INVOKABLE void KeepObject(QObject* object) { keptObject = object; }
+    Q_INVOKABLE int Score(const QString& name) { return types->CalulateValue(QVariant(name), diceOf({6, 6})); }
 
     clsScript script;
     int bumps = 0;
+    vbs::Value kept;
+    QPointer<QObject> keptObject;
+    clsType* types = nullptr;
 };
 
 // Stands in for the game as the Parent of a language pack, so the pack's
@@ -41,12 +56,6 @@ public:
 
     clsLanguage language{this};
 };
-
-// The dice array of a throw; 0 is a blank die.
-inline vbs::Value diceOf(std::initializer_list<int> dice)
-{
-    return clsVector::DiceArray(DiceCounts::Of(dice));
-}
 
 // "Double 17", "Integer 2", "String \"a\"", "Empty": the type and the value, for exact checks.
 inline std::string describe(const vbs::Value& v)

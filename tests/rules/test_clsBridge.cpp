@@ -406,6 +406,32 @@ TEST(clsBridge, DestroyedObjectIsAnErrorNotACrash)
     EXPECT_FALSE(o->hasMember(vbs::intern(std::string_view("Number"))));
 }
 
+TEST(clsBridge, OnlyReferenceSeesEveryOtherHolder)
+{
+    Sample sample;
+    Value v = clsBridge::wrapValue(&sample);
+    EXPECT_TRUE(clsBridge::onlyReference(v));
+    {
+        const Value copy = v;
+        EXPECT_FALSE(clsBridge::onlyReference(v));
+    }
+    {
+        const QPointer<QObject> watcher(&sample);
+        EXPECT_FALSE(clsBridge::onlyReference(v));
+    }
+    {
+        const Value second = clsBridge::wrapValue(&sample);
+        EXPECT_FALSE(clsBridge::onlyReference(v));
+    }
+    EXPECT_TRUE(clsBridge::onlyReference(v));
+    EXPECT_FALSE(clsBridge::onlyReference(Value::long_(1)));
+    EXPECT_FALSE(clsBridge::onlyReference(Value::object(nullptr)));
+    auto* gone = new Sample();
+    const Value dead = clsBridge::wrapValue(gone);
+    delete gone;
+    EXPECT_FALSE(clsBridge::onlyReference(dead));
+}
+
 TEST(clsBridge, ConversionsBetweenQVariantAndValue)
 {
     struct Case {

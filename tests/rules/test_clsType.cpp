@@ -282,6 +282,37 @@ TEST(clsType, CalulateValueRunsTheEntrysCode)
     EXPECT_EQ(failed.count(), 0);
 }
 
+// Every run starts on a vector as new, though the vectors are reused: what
+// a run changed is gone, one a script kept is not handed to the next run,
+// and a run inside a run gets a vector of its own.
+TEST(clsType, EveryRunGetsAVectorAsNew)
+{
+    GameStub game;
+    clsType t;
+    t.setParentGame(&game);
+    game.types = &t;
+    t.AddType(1, "Direction", "Value = Array.SearchDirection");
+    t.AddType(1, "Turn", "Array.SearchDirection = 0\r\nValue = Array.SearchDirection");
+    t.AddType(1, "Keep", "Game.Keep Array\r\nValue = Array.Count");
+    t.AddType(1, "KeepObject", "Game.KeepObject Array\r\nValue = 1");
+    t.AddType(1, "Sixes", "Value = Array.Source(6) * 6");
+    t.AddType(1, "Nested", "n = Game.Score(\"Sixes\")\r\nValue = n * 100 + Array.Source(1)");
+
+    EXPECT_EQ(t.CalulateValue("Turn", diceOf({1})), 0);
+    EXPECT_EQ(t.CalulateValue("Direction", diceOf({1})), 1);
+
+    // A vector kept past its run is gone once the run is over, as before any reuse.
+    EXPECT_EQ(t.CalulateValue("Keep", diceOf({1})), 6);
+    ASSERT_TRUE(game.kept.isObject());
+    EXPECT_EQ(clsBridge::unwrap(game.kept), nullptr);
+    EXPECT_EQ(t.CalulateValue("KeepObject", diceOf({1})), 1);
+    EXPECT_TRUE(game.keptObject.isNull());
+    EXPECT_EQ(t.CalulateValue("Sixes", diceOf({6, 6, 6})), 18);
+
+    EXPECT_EQ(t.CalulateValue("Nested", diceOf({1, 1, 1})), 1203);
+    EXPECT_EQ(t.CalulateValue("Sixes", diceOf({6})), 6);
+}
+
 TEST(clsType, CalulateValueRoundsAndReportsWhatIsNoNumber)
 {
     GameStub game;
