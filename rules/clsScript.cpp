@@ -170,10 +170,19 @@ vbs::Value clsScript::Execute(const QString& Scode, const vbs::Value& Paramenter
             // address is mixed before it picks the set.
             const uint64_t mixed = uint64_t(reinterpret_cast<uintptr_t>(Scode.constData())) * 0x9E3779B97F4A7C15ull;
             Wrapped(&set)[2] = wrapped_[(mixed >> 32) % std::size(wrapped_)];
-            const auto holds = [&](const Wrapped& w) {
-                return !w.code.empty() && ((w.scode.data_ptr().isSharedWith(Scode.data_ptr()) &&
-                                            w.scode.constData() == Scode.constData() && w.scode.size() == Scode.size()) ||
-                                           w.scode == Scode);
+            const auto holds = [&](Wrapped& w) {
+                if (w.code.empty())
+                    return false;
+                if (w.scode.data_ptr().isSharedWith(Scode.data_ptr()) && w.scode.constData() == Scode.constData() &&
+                    w.scode.size() == Scode.size())
+                    return true;
+                if (w.scode != Scode)
+                    return false;
+                // The caller's own copy of the text, most often passed again
+                // (a condition for every element), then needs no comparison.
+                if (Scode.data_ptr().isMutable())
+                    w.scode = Scode;
+                return true;
             };
             bool same = holds(set[0]);
             if (!same && holds(set[1])) {
