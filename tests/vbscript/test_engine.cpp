@@ -279,6 +279,7 @@ TEST(Engine, TheTimeLimitEndsAnEndlessLoop)
 {
     Engine engine;
     engine.limits.maxTime = std::chrono::milliseconds(50);
+    engine.limits.maxSteps = UINT64_MAX / 2; // a fast machine would use up the default steps first
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(engine.AddCode(u"Do : Loop"), Error);
     const auto took = std::chrono::steady_clock::now() - start;

@@ -1,7 +1,7 @@
 ' One budget of steps and time covers everything a call starts: code run
 ' by Eval, Execute and ExecuteGlobal, and the work inside built-ins. A step
 ' that does much work uses up the budget as fast as a loop doing it would.
-' engine: maxTime=200
+' engine: maxTime=200 maxSteps=1000000000000000
 h = String(16000000, "a") : Do : x = StrComp(h, h & "", 1) : Loop   ' expect error 9001: more than 200 milliseconds
 '---
 ' engine: maxSteps=10000

@@ -1,6 +1,8 @@
 ' Every run has a time and step budget, a recursion limit and size limits.
 ' Breaking one is an error, never a hang or a crash.
-' engine: maxTime=100
+' engine: maxTime=100 maxSteps=1000000000000000
+' The step budget is set out of reach: a fast machine would use up the
+' default one before the time limit.
 Do : Loop                                     ' expect error 9001: more than 100 milliseconds
 '---
 ' engine: maxTime=100
