@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "FileDialogInput.h"
 #include "support/clsOpenSave.h"
 
 TEST(clsOpenSave, NewObject)
@@ -37,7 +38,7 @@ void answerDialog(const QString& name)
                 if (name.isEmpty()) {
                     dialog->reject();
                 } else {
-                    dialog->selectFile(name);
+                    testinput::enterPath(dialog, name);
                     QMetaObject::invokeMethod(dialog, "accept");
                 }
                 return;
@@ -104,7 +105,7 @@ void acceptOrRecordRefusal(const QString& name, QString& warning)
                     QTimer::singleShot(0, dialog, &QFileDialog::reject);
                 }
             });
-            dialog->selectFile(name);
+            testinput::enterPath(dialog, name);
             QMetaObject::invokeMethod(dialog, "accept");
             return;
         }

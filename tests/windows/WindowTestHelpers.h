@@ -67,6 +67,7 @@ inline bool modalAppearsDuring(const std::function<void()>& Action, int Ms = 200
 
 #include <QFileDialog>
 
+#include "FileDialogInput.h"
 #include "RecordingSink.h"
 #include "game/MessageSink.h"
 
@@ -80,7 +81,7 @@ inline void chooseInNextFileDialog(const QString& Path)
     onNextModal([Path](QWidget* w) {
         auto* d = qobject_cast<QFileDialog*>(w);
         ASSERT_TRUE(d);
-        d->selectFile(Path);
+        testinput::enterPath(d, Path);
         static_cast<QDialog*>(d)->accept();
     });
 }
