@@ -45,6 +45,7 @@ std::u16string lineOf(std::u16string_view code, int line)
 
 thread_local uintptr_t Engine::Impl::stackBase_ = 0;
 thread_local int Engine::Impl::threadRuns_ = 0;
+thread_local Engine::Impl* Engine::Impl::activeRun_ = nullptr;
 
 Engine::Impl::Impl(Engine& owner) : owner_(owner)
 {
@@ -53,6 +54,8 @@ Engine::Impl::Impl(Engine& owner) : owner_(owner)
     errRef_ = errObject_;
     stackBudget_ = stackBudget();
     memory_ = new MemoryAccount;
+    stepLimit_ = stepsShown_ = owner.limits.maxSteps;
+    timeShown_ = owner.limits.maxTime;
 }
 
 Engine::Impl::~Impl()
@@ -69,6 +72,71 @@ Engine::Impl::~Impl()
     memory_->close();
 }
 
+// ---- Impl: the budget of a run
+
+// Past the deadline, or begun inside a run that broke its limit: no
+// handler of the run may continue from here.
+void Engine::Impl::raiseTooLong(bool pastDeadline)
+{
+    aborting_ = true;
+    nextCheck_ = steps_ + 1;
+    if (!pastDeadline)
+        throw vbs::Error(err::ScriptTooLong,
+                         "Script ran too long (more than " + std::to_string(stepsShown_) + " steps)");
+    // The runs this one is nested in are past theirs too: none of them may
+    // resume, and what else their host calls start stops at once.
+    const auto now = std::chrono::steady_clock::now();
+    for (Impl* e = enclosing_; e && now > e->deadline_; e = e->enclosing_) {
+        e->aborting_ = true;
+        e->nextCheck_ = e->steps_ + 1;
+    }
+    const auto ms = timeShown_.count();
+    throw vbs::Error(err::ScriptTooLong,
+                     ms % 1000 == 0 ? "Script ran too long (more than " + std::to_string(ms / 1000) + " seconds)"
+                                    : "Script ran too long (more than " + std::to_string(ms) + " milliseconds)");
+}
+
+// The clock's first read in a run: the deadline is the run's own, or the
+// enclosing run's when that comes first (set now too if it had none yet).
+void Engine::Impl::setDeadline(std::chrono::steady_clock::time_point now)
+{
+    deadline_ = now + owner_.limits.maxTime;
+    timeShown_ = owner_.limits.maxTime;
+    if (Impl* e = enclosing_) {
+        if (!e->deadlineSet_)
+            e->setDeadline(now);
+        if (e->deadline_ <= deadline_) {
+            deadline_ = e->deadline_;
+            timeShown_ = e->timeShown_;
+        }
+    }
+    deadlineSet_ = true;
+}
+
+// A run that begins inside enclosing's: its budget is what that one has left.
+void Engine::Impl::shareBudget(Impl& e)
+{
+    const Limits& limits = owner_.limits;
+    const uint64_t left = e.steps_ < e.stepLimit_ ? e.stepLimit_ - e.steps_ : 0;
+    stepLimit_ = std::min(limits.maxSteps, left);
+    stepsShown_ = limits.maxSteps <= left ? limits.maxSteps : e.stepsShown_;
+    // The enclosing run's clock starts now if it has not yet: the host call
+    // this run is in counts. Without a limit of its own that comes first,
+    // this run needs no clock until it checks.
+    if (!e.deadlineSet_)
+        e.setDeadline(std::chrono::steady_clock::now());
+    deadlineSet_ = limits.maxTime >= e.owner_.limits.maxTime;
+    if (deadlineSet_) {
+        deadline_ = e.deadline_;
+        timeShown_ = e.timeShown_;
+    }
+    const uint64_t used = e.memory_->used();
+    const uint64_t free = e.memory_->budget > used ? e.memory_->budget - used : 0;
+    const uint64_t mine = memory_->used();
+    memory_->budget = std::min<uint64_t>(limits.maxMemory, free > UINT64_MAX - mine ? UINT64_MAX : mine + free);
+    aborting_ = e.aborting_;
+}
+
 Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0), account(i.memory_)
 {
     ++impl.runDepth_;
@@ -80,11 +148,19 @@ Engine::Impl::RunScope::RunScope(Impl& i) : impl(i), outer(i.runDepth_ == 0), ac
     const Limits& limits = impl.owner_.limits;
     impl.steps_ = 0;
     impl.work_ = 0;
-    impl.nextCheck_ = std::min<uint64_t>(256, limits.maxSteps + 1);
-    impl.deadlineSet_ = false; // the clock is read at the first check: short runs never read it
-    impl.memory_->budget = limits.maxMemory;
-    impl.aborting_ = false;
     impl.annotated_ = false;
+    impl.enclosing_ = activeRun_;
+    activeRun_ = &impl;
+    if (impl.enclosing_) {
+        impl.shareBudget(*impl.enclosing_);
+    } else {
+        impl.stepLimit_ = limits.maxSteps;
+        impl.stepsShown_ = limits.maxSteps;
+        impl.deadlineSet_ = false; // the clock is read at the first check: short runs never read it
+        impl.memory_->budget = limits.maxMemory;
+        impl.aborting_ = false;
+    }
+    impl.nextCheck_ = impl.aborting_ ? 0 : std::min<uint64_t>(256, impl.stepLimit_ + 1);
 }
 
 Engine::Impl::RunScope::~RunScope()
@@ -99,6 +175,10 @@ Engine::Impl::RunScope::~RunScope()
         }
         if (!impl.retiredPrograms_.empty())
             impl.retiredPrograms_.clear();
+        if (Impl* e = impl.enclosing_)
+            e->steps_ += impl.steps_;
+        activeRun_ = impl.enclosing_;
+        impl.enclosing_ = nullptr;
     }
     --threadRuns_;
     --impl.runDepth_;
@@ -284,10 +364,26 @@ void Engine::Impl::addObject(Symbol name, ObjectRef obj, bool addMembers)
         memberObjects_.push_back(std::move(obj));
 }
 
+template <class F>
+auto Engine::Impl::compileInRun(F&& compile) -> decltype(compile())
+{
+    if (!enclosing_)
+        return compile(); // the host's own code
+    if (!deadlineSet_)
+        setDeadline(std::chrono::steady_clock::now());
+    try {
+        const CompileDeadline deadline(deadline_);
+        return compile();
+    } catch (const CompileDeadline::Passed&) {
+        checkLimits(); // past the deadline: raises 9001 as any step would
+        throw vbs::Error(err::ScriptTooLong);
+    }
+}
+
 void Engine::Impl::addCode(std::u16string_view code, const size_t* hash)
 {
     RunScope scope(*this);
-    std::shared_ptr<const ast::Program> program = compileCode(code, hash);
+    std::shared_ptr<const ast::Program> program = compileInRun([&] { return compileCode(code, hash); });
     if (std::find(programs_.begin(), programs_.end(), program) == programs_.end())
         programs_.push_back(program);
     linkProgram(program, nullptr);
@@ -481,7 +577,7 @@ bool Engine::Impl::swapCode(std::u16string_view code, const size_t* hash)
     if (!program) {
         try {
             RunScope scope(*this);
-            program = compileCode(code, hash);
+            program = compileInRun([&] { return compileCode(code, hash); });
         } catch (...) {
             // As after a full reset: the objects are there, no code.
             diverge();
@@ -567,7 +663,8 @@ Value Engine::Impl::eval(std::u16string_view expression)
 {
     leaveReplay();
     RunScope scope(*this);
-    std::shared_ptr<const ast::Program> program = compile(expression, ParseMode{true, false});
+    std::shared_ptr<const ast::Program> program =
+        compileInRun([&] { return compile(expression, ParseMode{true, false}); });
     return runProgram(program, nullptr);
 }
 

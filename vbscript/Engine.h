@@ -24,6 +24,12 @@ namespace vbs {
 // compile error), 14 for strings, 7 for arrays and memory. The C++ stack
 // a run may use is also bounded (half the thread's stack limit, at most
 // 4 MB, shared by engines nested in host calls).
+//
+// A call that begins while another engine's call runs on the same thread
+// (inside a host call of it: a script host's Execute, a dice vector's
+// Condition) is part of that call and gets no budget of its own: it ends
+// at that call's deadline at the latest, its steps count against what that
+// call has left, and it may take no more memory than that call has left.
 struct Limits {
     uint64_t maxSteps = 50'000'000;                      // statements and loop iterations per top-level call
     std::chrono::milliseconds maxTime{2000};             // per top-level call (Run, Eval, AddCode)

@@ -208,27 +208,18 @@ void raiseNoSuchMember(Symbol member)
 
 void Engine::Impl::checkLimits()
 {
-    const Limits& limits = owner_.limits;
-    if (aborting_ || steps_ > limits.maxSteps) {
+    if (steps_ > stepLimit_) {
         aborting_ = true;
         nextCheck_ = steps_ + 1;
         throw vbs::Error(err::ScriptTooLong,
-                    "Script ran too long (more than " + std::to_string(limits.maxSteps) + " steps)");
+                         "Script ran too long (more than " + std::to_string(stepsShown_) + " steps)");
     }
     const auto now = std::chrono::steady_clock::now();
-    if (!deadlineSet_) {
-        deadline_ = now + limits.maxTime;
-        deadlineSet_ = true;
-    }
-    if (now > deadline_) {
-        aborting_ = true;
-        nextCheck_ = steps_ + 1;
-        const auto ms = limits.maxTime.count();
-        throw vbs::Error(err::ScriptTooLong, ms % 1000 == 0
-                                            ? "Script ran too long (more than " + std::to_string(ms / 1000) + " seconds)"
-                                            : "Script ran too long (more than " + std::to_string(ms) + " milliseconds)");
-    }
-    nextCheck_ = std::min<uint64_t>(steps_ + 256, limits.maxSteps + 1);
+    if (!deadlineSet_)
+        setDeadline(now);
+    if (now > deadline_ || aborting_)
+        raiseTooLong(now > deadline_);
+    nextCheck_ = std::min<uint64_t>(steps_ + 256, stepLimit_ + 1);
 }
 
 void Engine::Impl::raiseOutOfStack()
@@ -522,7 +513,16 @@ Completion Engine::Impl::execForEach(const ForEach* s)
     if (coll.isObject() && coll.asObject() && typeid(*coll.asObject()) != typeid(Instance)) {
         const ObjectRef obj = coll.asObject();
         std::vector<Value> items;
-        if (!obj->enumerate(items))
+        bool collection = false;
+        beforeHostCall(*obj);
+        try {
+            collection = obj->enumerate(items);
+        } catch (...) {
+            afterHostCall(*obj);
+            throw;
+        }
+        afterHostCall(*obj);
+        if (!collection)
             throw vbs::Error(err::NotACollection);
         for (const Value& item : items) {
             const Completion c = body(item);
@@ -1436,25 +1436,50 @@ Value Engine::Impl::invokeObject(const Value& target, Symbol member, Invoke kind
     }
     if (args.extra)
         values[i++] = *args.extra;
-    try {
-        if (!variables)
-            return obj.invoke(member, kind, values.span());
-        // A host member may write to an argument (a reference parameter):
-        // what it leaves there goes back to the variable passed, as ByRef
-        // does for our own procedures. Arguments it left alone stay as they
-        // are, also when the call changed the variable some other way.
-        const size_t n = args.exprs->size();
-        ArgValues passed(n);
-        for (size_t k = 0; k < n; ++k)
-            passed[k] = values[k];
-        Value result = obj.invoke(member, kind, values.span());
-        for (size_t k = 0; k < n; ++k) {
-            const Expr* e = (*args.exprs)[k];
-            if (isPlainVariable(e) && !sameValue(values[k], passed[k]))
-                if (Value* target = argumentRef(e))
-                    *target = std::move(values[k]);
+    if (!variables) {
+        Value result;
+        beforeHostCall(obj);
+        try {
+            result = obj.invoke(member, kind, values.span());
+        } catch (...) {
+            hostCallFailed(obj, member);
         }
+        afterHostCall(obj);
         return result;
+    }
+    // A host member may write to an argument (a reference parameter):
+    // what it leaves there goes back to the variable passed, as ByRef
+    // does for our own procedures. Arguments it left alone stay as they
+    // are, also when the call changed the variable some other way.
+    const size_t n = args.exprs->size();
+    ArgValues passed(n);
+    for (size_t k = 0; k < n; ++k)
+        passed[k] = values[k];
+    Value result;
+    beforeHostCall(obj);
+    try {
+        result = obj.invoke(member, kind, values.span());
+    } catch (...) {
+        hostCallFailed(obj, member);
+    }
+    afterHostCall(obj);
+    for (size_t k = 0; k < n; ++k) {
+        const Expr* e = (*args.exprs)[k];
+        if (isPlainVariable(e) && !sameValue(values[k], passed[k]))
+            if (Value* target = argumentRef(e))
+                *target = std::move(values[k]);
+    }
+    return result;
+}
+
+// In the handler of what a member call threw.
+void Engine::Impl::hostCallFailed(const Object& obj, Symbol member)
+{
+    // Time up comes first: the error of a nested run past the shared
+    // deadline, or any other, must not be one the script can resume after.
+    afterHostCall(obj);
+    try {
+        throw;
     } catch (const vbs::Error& e) {
         // A host that does not know a member says so in the engine's words.
         if (e.number() == err::NoSuchMember && member && e.description() == errorText(err::NoSuchMember))

@@ -231,7 +231,11 @@ struct Engine::Impl final : BuiltinContext {
     ErrObject& err() { return *errObject_; }
 
     // Marks a top-level run: the first one starts the step and time budget.
-    // What the run makes is charged to the engine's memory account.
+    // What the run makes is charged to the engine's memory account. A run
+    // that begins inside another engine's run on this thread (in a host
+    // call of it) is part of that run: it ends at that run's deadline, its
+    // steps count against what that run has left and are added to it at
+    // the end, and it may take no more memory than that run has left.
     struct RunScope {
         explicit RunScope(Impl& impl);
         ~RunScope();
@@ -322,6 +326,13 @@ struct Engine::Impl final : BuiltinContext {
     bool annotated_ = false;  // the error in flight has its line already
     std::u16string errorText_; // the source line of the error in flight
     bool shuttingDown_ = false;
+    uint64_t stepLimit_ = 0;   // the run's own maxSteps, or less: what the enclosing run had left
+    uint64_t stepsShown_ = 0;  // the limit a run past stepLimit_ names in its error
+    std::chrono::milliseconds timeShown_{0}; // the limit a run past deadline_ names
+    // The run of another engine this run began in (a host call of it), or
+    // null; the innermost such run of the thread is activeRun_.
+    Impl* enclosing_ = nullptr;
+    static thread_local Impl* activeRun_;
 
     // ---- the setup a Reset may keep (Engine.cpp)
     // A host resets its engine and adds the same objects and code before
@@ -385,6 +396,24 @@ private:
             checkLimits();
     }
     void checkLimits();
+    void setDeadline(std::chrono::steady_clock::time_point now);
+    void shareBudget(Impl& enclosing);
+    [[noreturn, gnu::cold]] void raiseTooLong(bool pastDeadline);
+    // After a call into host code: it may have run other engines on this
+    // run's budget, or taken long itself.
+    void afterHostCall(const Object& obj)
+    {
+        if (obj.runsHostCode())
+            checkLimits();
+    }
+    // Before one: the run's time starts at the latest here, so that what the
+    // host spends counts even when no step has read the clock yet.
+    void beforeHostCall(const Object& obj)
+    {
+        if (!deadlineSet_ && obj.runsHostCode())
+            setDeadline(std::chrono::steady_clock::now());
+    }
+    [[noreturn]] void hostCallFailed(const Object& obj, Symbol member);
     void checkStack()
     {
         const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
@@ -450,6 +479,12 @@ private:
     void fillArgs(const ast::ProcDecl* proc, Args args, Value* locals, Value** refs,
                   std::unique_ptr<std::vector<WriteBack>>& writeBacks);
     Value runDynamic(std::u16string_view code, bool expression, bool global);
+
+public:
+    // Compiles for a run nested in another engine's: the text may be one
+    // that script built, so the compile stops at the shared deadline.
+    template <class F>
+    auto compileInRun(F&& compile) -> decltype(compile());
 };
 
 } // namespace vbs

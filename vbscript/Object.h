@@ -41,6 +41,13 @@ public:
     // Identity for Is: two references to the same host thing compare equal
     // even when the bridge made two wrappers.
     virtual const void* identity() const { return this; }
+
+    // False for the engine's own objects (Err, RegExp and its matches): a
+    // call to one runs no host code, so the engine reads no clock after it.
+    bool runsHostCode() const noexcept { return !engineOwn_; }
+
+protected:
+    bool engineOwn_ = false;
 };
 
 // Raises 438 for an unknown member in the engine's words, "Object doesn't

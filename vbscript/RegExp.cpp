@@ -545,6 +545,7 @@ public:
     MatchPart(std::shared_ptr<const MatchData> data, size_t match, std::weak_ptr<LifeToken> token)
         : data_(std::move(data)), match_(match), token_(std::move(token))
     {
+        engineOwn_ = true;
         charge_.set(sizeof(*this) + 48);
     }
 
@@ -633,6 +634,7 @@ public:
     MatchesObject(std::shared_ptr<const MatchData> data, std::weak_ptr<LifeToken> token)
         : data_(std::move(data)), token_(std::move(token))
     {
+        engineOwn_ = true;
         charge_.set(sizeof(*this) + 48);
     }
     std::u16string typeName() const override { return u"IMatchCollection2"; }
@@ -665,7 +667,11 @@ private:
 
 class RegExpObject final : public Object {
 public:
-    explicit RegExpObject(std::weak_ptr<LifeToken> token) : token_(std::move(token)) { recharge(); }
+    explicit RegExpObject(std::weak_ptr<LifeToken> token) : token_(std::move(token))
+    {
+        engineOwn_ = true;
+        recharge();
+    }
 
     std::u16string typeName() const override { return u"IRegExp2"; }
 

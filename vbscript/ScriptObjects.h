@@ -57,6 +57,7 @@ struct InstanceDeleter {
 // HelpContext, Raise, Clear.
 class ErrObject final : public Object {
 public:
+    ErrObject() { engineOwn_ = true; }
     std::u16string typeName() const override { return u"ErrObject"; }
     Value invoke(Symbol member, Invoke kind, std::span<Value> args) override;
 
