@@ -8,6 +8,7 @@
 #include "net/clsCommands.h"
 #include "net/clsConnection.h"
 #include "support/ProgramFolders.h"
+#include "support/ScriptAccess.h"
 #include "vbscript/Error.h"
 
 #include <cmath>
@@ -103,6 +104,16 @@ QString clsGame::programFolder()
 QString clsGame::UserFolder() const
 {
     return nelvo::userFolder(programFolder());
+}
+
+bool clsGame::ScriptMayWrite(const QString& Path, qint64 Bytes)
+{
+    try {
+        nelvo::checkScriptWrite(Path, Bytes, QStringLiteral("clsGame.ScriptMayWrite"));
+    } catch (const vbs::Error&) {
+        return false; // an exception must not cross into a plug-in's code
+    }
+    return true;
 }
 
 clsFileSystem* clsGame::FileSystem()

@@ -104,6 +104,12 @@ public:
     // Where the program writes what it makes (see nelvo::userFolder); the
     // high-score plug-in asks for it by name.
     Q_INVOKABLE QString UserFolder() const;
+    // For plug-ins, which reach the game by name only: whether Bytes may be
+    // written to Path now. Under a script's call (a plug-in's slot run by a
+    // change the script made) the rules of scripts' own writes hold, and the
+    // bytes count against their quota (nelvo::checkScriptWrite); otherwise
+    // always true.
+    Q_INVOKABLE bool ScriptMayWrite(const QString& Path, qint64 Bytes);
     // Unconfined file utilities for the program's own code.
     clsFileSystem& fileSystem() { return unconfinedFileSystem_; }
 

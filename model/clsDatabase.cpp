@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "model/modColors.h"
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 
 namespace {
 
@@ -43,6 +45,16 @@ double toLongRange(double x)
         return 0;
     x = std::nearbyint(x);
     return std::clamp(x, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max()));
+}
+
+void checkCellText(qsizetype size, const QString& source)
+{
+    nelvo::checkScriptCap(size, nelvo::caps::CellText, "characters in a cell's text", source);
+}
+
+void checkCellCount(qsizetype count, const QString& source)
+{
+    nelvo::checkScriptCap(count, nelvo::caps::SheetCells, "cells in a line of the sheet", source);
 }
 
 } // namespace
@@ -119,6 +131,8 @@ QString clsDatabase::CellText(int LineIndex, int CellIndex) const
 
 void clsDatabase::setCellText(int LineIndex, int CellIndex, const QString& value)
 {
+    if (IsCell(LineIndex, CellIndex))
+        checkCellText(value.size(), QStringLiteral("clsDatabase.CellText"));
     writeCell(LineIndex, CellIndex, &CellRecord::text, value);
 }
 
@@ -158,6 +172,7 @@ NELVO_CELL_FIELD(CellEnabled, bool, enabled)
 
 int clsDatabase::AddLine(int LineIndex, int LineType)
 {
+    nelvo::checkScriptCap(LineCount() + 1, nelvo::caps::SheetLines, "lines in the sheet", QStringLiteral("clsDatabase.AddLine"));
     LineRecord line;
     line.lineType = LineType;
     const int index = LineIndex < 0 || LineIndex > LineCount() ? LineCount() : LineIndex;
@@ -189,6 +204,9 @@ void clsDatabase::AddCell(int LineIndex, int CellIndex, int CellType, const QStr
     if (!IsLine(LineIndex))
         return;
     QVector<CellRecord>& cells = lines_[LineIndex].cells;
+    const QString source = QStringLiteral("clsDatabase.AddCell");
+    checkCellCount(cells.size() + 1, source);
+    checkCellText(CellText.size(), source);
     CellRecord c;
     c.text = CellText;
     c.cellType = CellType;
@@ -205,6 +223,9 @@ void clsDatabase::AddCell(int LineIndex, int CellIndex, int CellType, const QStr
 
 void clsDatabase::AddEmptyCells(int LineIndex, int Amount, int CellWidth, int CellSpace)
 {
+    // All of them or none.
+    if (Amount > 0 && IsLine(LineIndex))
+        checkCellCount(qint64(CellCount(LineIndex)) + Amount, QStringLiteral("clsDatabase.AddEmptyCells"));
     for (int i = 0; i < Amount && IsLine(LineIndex); ++i)
         AddCell(LineIndex, -1, 0, QString(), CellSpace, CellWidth);
 }

@@ -6,6 +6,10 @@
 // Every change raises CellChange or LineChange inside the change; the board
 // redraws the whole sheet from them. Reads outside the sheet give 0, False or
 // the empty text; writes outside it do nothing and raise nothing.
+//
+// A script's call builds at most caps::SheetLines lines of caps::SheetCells
+// cells, each text of at most caps::CellText characters (support/ScriptCaps.h):
+// over them it raises Out of memory (7) and leaves the sheet as it was.
 
 #include <QObject>
 #include <QPointer>

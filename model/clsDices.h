@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include "model/DiceCounts.h"
+#include "support/ScriptCaps.h"
 
 class clsDices : public QObject {
     Q_OBJECT
@@ -25,8 +26,9 @@ public:
     // The back colour of a free die and of a held one.
     static constexpr int FreeColor = 16777215;
     static constexpr int HeldColor = 65535;
-    // More than MaxDiceCount + 1 dice are refused: scripts from a host reach AllocateDices.
-    static constexpr int MaxDiceCount = 999;
+    // More than MaxDiceCount + 1 dice are refused, from any caller: scripts
+    // from a host reach AllocateDices.
+    static constexpr int MaxDiceCount = nelvo::caps::DiceCount;
 
     explicit clsDices(QObject* parent = nullptr);
 

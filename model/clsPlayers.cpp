@@ -1,5 +1,7 @@
 #include "model/clsPlayers.h"
 
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 #include "support/modKeys.h"
 
 clsPlayers::clsPlayers(QObject* parent) : QObject(parent) {}
@@ -20,6 +22,11 @@ constexpr modKeys::Rule PlayerKeys{
     .limit = INT32_MAX,
     .outside = -1,
 };
+
+void checkName(const QString& name, const QString& source)
+{
+    nelvo::checkScriptCap(name.size(), nelvo::caps::PlayerName, "characters in a player's name", source);
+}
 
 } // namespace
 
@@ -58,6 +65,7 @@ QString clsPlayers::PlayerName(const QVariant& index) const
 void clsPlayers::setPlayerName(const QVariant& index, const QString& value)
 {
     if (PlayerRecord* p = at(index)) {
+        checkName(value, QStringLiteral("clsPlayers.PlayerName"));
         p->name = value;
         emit PlayerChanged();
     }
@@ -85,8 +93,10 @@ QString clsPlayers::PlayerSource(const QVariant& index) const
 
 void clsPlayers::setPlayerSource(const QVariant& index, const QString& value)
 {
-    if (PlayerRecord* p = at(index))
+    if (PlayerRecord* p = at(index)) {
+        checkName(value, QStringLiteral("clsPlayers.PlayerSource"));
         p->source = value;
+    }
 }
 
 bool clsPlayers::PlayerDisabled(const QVariant& index) const
@@ -127,6 +137,9 @@ void clsPlayers::setPlayerLevel(const QVariant& index, int value)
 
 int clsPlayers::AddPlayer(const QString& name)
 {
+    const QString source = QStringLiteral("clsPlayers.AddPlayer");
+    nelvo::checkScriptCap(PlayerCount() + 1, nelvo::caps::Players, "players in the roster", source);
+    checkName(name, source);
     PlayerRecord p;
     p.name = name;
     players_.append(p);

@@ -6,6 +6,10 @@
 // is an index (rounded, ties to even), any other text a name looked up
 // without regard to case. Outside the roster a read gives 0, False or the
 // empty text and a write does nothing.
+//
+// A script's call adds at most caps::Players players and stores names and
+// sources of at most caps::PlayerName characters (support/ScriptCaps.h):
+// over them it raises Out of memory (7) and leaves the roster as it was.
 
 #include <QObject>
 #include <QPointer>

@@ -4,6 +4,8 @@
 #include "net/clsCommands.h"
 #include "net/clsNetGameHost.h"
 #include "socket/clsSocket.h"
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 #include "support/Text.h"
 #include "support/clsFileSystem.h"
 #include "support/modStrings.h"
@@ -34,6 +36,12 @@ QString line(const char* word, const Args& arguments = {})
 QStringList pieces(const QString& list)
 {
     return list.isEmpty() ? QStringList() : list.split(u',');
+}
+
+// A participant's name is a player's source.
+void checkParticipantName(const QString& name, const QString& source)
+{
+    nelvo::checkScriptCap(name.size(), nelvo::caps::PlayerName, "characters in a participant's name", source);
 }
 
 int secondsSinceMidnight()
@@ -258,6 +266,21 @@ clsNetGame::~clsNetGame()
 void clsNetGame::setParentGame(QObject* game)
 {
     parentGame_ = game;
+}
+
+void clsNetGame::setName(const QString& value)
+{
+    checkParticipantName(value, QStringLiteral("clsNetGame.Name"));
+    name_ = value;
+}
+
+void clsNetGame::setClientList(const QStringList& value)
+{
+    const QString source = QStringLiteral("clsNetGame.ClientList");
+    nelvo::checkScriptCap(value.size(), nelvo::caps::Participants, "participants in the client list", source);
+    for (const QString& name : value)
+        checkParticipantName(name, source);
+    clientList_ = value;
 }
 
 clsNetGameHost* clsNetGame::host() const
@@ -767,6 +790,9 @@ void clsNetGame::AddPlayer(const QString& sName)
     clsPlayers* p = players();
     if (!p)
         return;
+    // The source is set after the player is added: a name too long for it
+    // must be refused before.
+    checkParticipantName(name_, QStringLiteral("clsNetGame.AddPlayer"));
     const int index = p->AddPlayer(sName);
     p->setPlayerSource(QVariant(index), name_);
     UpdatePlayerList();
@@ -816,7 +842,12 @@ bool clsNetGame::waitUntil(const std::function<bool()>& done, int ms)
     poll.start(10);
     limit.start(ms);
     waits_.push_back({&loop, &done});
-    loop.exec();
+    {
+        // What arrives meanwhile is the network's doing, not the script's
+        // that may have asked for the wait.
+        const nelvo::ScriptCallPause ownCode;
+        loop.exec();
+    }
     waits_.pop_back();
     return done();
 }

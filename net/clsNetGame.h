@@ -65,8 +65,10 @@ public:
     void setRespondTimeout(int ms) { respondTimeout_ = ms; }
     void setSendTimeout(int ms) { sendTimeout_ = ms; }
 
+    // A script's call sets names of at most caps::PlayerName characters and
+    // lists of at most caps::Participants (support/ScriptCaps.h), else 7.
     QString Name() const { return name_; }
-    void setName(const QString& value) { name_ = value; }
+    void setName(const QString& value);
     int NetType() const { return netType_; }
     void setNetType(int value) { netType_ = value; }
     int NetStatus() const { return netStatus_; }
@@ -75,7 +77,7 @@ public:
     bool isConnected() const { return connected_; }
     int ClientCount() const { return int(clients_.size()); }
     QStringList clientList() const { return clientList_; }
-    void setClientList(const QStringList& value) { clientList_ = value; }
+    void setClientList(const QStringList& value);
     Q_INVOKABLE clsSocket* PrimarySocket() const { return primary_; }
 
     Q_INVOKABLE void StartServer(int Port);

@@ -7,11 +7,13 @@
 #include <QtDebug>
 
 #include <exception>
+#include <optional>
 
 #include "rules/clsBridge.h"
 #include "rules/clsConstants.h"
 #include "rules/clsScript.h"
 #include "rules/clsScriptProvider.h"
+#include "support/ScriptCaps.h"
 #include "support/Text.h"
 #include "support/clsFileSystem.h"
 #include "vbscript/Convert.h"
@@ -66,6 +68,21 @@ QString trimLeadingSpaces(const QString& line)
     while (n < line.size() && line.at(n) == QLatin1Char(' '))
         ++n;
     return line.mid(n);
+}
+
+// What a constant's value takes, for the cap on the pack's texts: its
+// characters, and for an array its elements besides.
+qsizetype textSize(const vbs::Value& value)
+{
+    if (value.isString())
+        return qsizetype(value.asString().size());
+    if (!value.isArray())
+        return 0;
+    const vbs::ArrayData& array = value.asArray();
+    qsizetype size = qsizetype(array.elems.size());
+    for (const vbs::Value& e : array.elems)
+        size += textSize(e);
+    return size;
 }
 
 // Counts a run of the pack's own code for as long as it lasts.
@@ -126,6 +143,37 @@ bool clsLanguage::LoadLanguagePack(const QString& strFile)
 {
     refuseWhileRunning("LoadLanguagePack");
     nelvo::checkScriptPath(strFile, QStringLiteral("clsLanguage.LoadLanguagePack"));
+    // A script's load that goes over a cap leaves the pack as it was.
+    struct Kept {
+        QString file;
+        QList<Section> sections;
+        QList<Entry> constants;
+        QHash<QString, int> index;
+        QSet<QString> loadedKeys;
+        QStringList problems;
+        qsizetype constantsSize;
+    };
+    std::optional<Kept> kept;
+    if (nelvo::ScriptCallScope::active())
+        kept = Kept{file_, sections_, constants_, index_, loadedKeys_, problems_, constantsSize_};
+    try {
+        return readPack(strFile);
+    } catch (const vbs::Error&) {
+        if (kept) {
+            file_ = std::move(kept->file);
+            sections_ = std::move(kept->sections);
+            constants_ = std::move(kept->constants);
+            index_ = std::move(kept->index);
+            loadedKeys_ = std::move(kept->loadedKeys);
+            problems_ = std::move(kept->problems);
+            constantsSize_ = kept->constantsSize;
+        }
+        throw;
+    }
+}
+
+bool clsLanguage::readPack(const QString& strFile)
+{
     ClearLanguagePack();
     file_ = strFile;
     problems_.clear();
@@ -207,11 +255,18 @@ void clsLanguage::defineConstant(const QString& line, int lineNo)
         return;
     }
     const QString folded = foldKey(key);
+    const auto it = index_.constFind(folded);
+    const bool known = it != index_.constEnd();
+    const qsizetype size = constantsSize_ - (known ? textSize(constants_.at(*it).value) : 0) + textSize(value);
+    const QString source = QStringLiteral("clsLanguage.LoadLanguagePack");
+    nelvo::checkScriptCap(constants_.size() + (known ? 0 : 1), nelvo::caps::LanguageConstants,
+                          "constants in the language pack", source);
+    nelvo::checkScriptCap(size, nelvo::caps::LanguageText, "characters in the language pack's constants", source);
+    constantsSize_ = size;
     if (loadedKeys_.contains(folded))
         report(lineNo, QStringLiteral("the constant \"%1\" is defined a second time; this definition holds").arg(key));
     loadedKeys_.insert(folded);
-    const auto it = index_.constFind(folded);
-    if (it != index_.constEnd()) {
+    if (known) {
         constants_[*it].value = value;
         return;
     }

@@ -20,6 +20,11 @@
 // clearing or applying the pack raises Permission denied (70): each would
 // free or reset the code under way, and a constant that loads its own pack
 // would never end.
+//
+// A script's load keeps the pack within caps::LanguageConstants constants
+// whose values take at most caps::LanguageText (support/ScriptCaps.h): a
+// load that would go over raises Out of memory (7) and leaves the pack as
+// it was.
 
 #include <QHash>
 #include <QList>
@@ -98,6 +103,7 @@ private:
         vbs::Value value;
     };
 
+    bool readPack(const QString& strFile);
     void defineConstant(const QString& line, int lineNo);
     void refuseWhileRunning(const char* member) const;
     void report(int lineNo, const QString& message) const;
@@ -107,6 +113,7 @@ private:
     QList<Entry> constants_;
     QHash<QString, int> index_; // case-folded key to its position in constants_
     QSet<QString> loadedKeys_;  // keys defined by the load under way
+    qsizetype constantsSize_ = 0; // what the constants' values take (see caps::LanguageText)
     QPointer<clsScript> script_;
     mutable QPointer<clsConstants> collection_; // made on first use
     mutable QStringList problems_;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "rules/clsBridge.h"
+#include "support/ScriptCaps.h"
 #include "support/Text.h"
 
 namespace {
@@ -57,9 +58,9 @@ const ControlClass ControlClasses[] = {
 
 // Marks the controls that scripts added, so a window can be held to a limit.
 const char* const AddedByScript = "_nelvo_added_by_script";
-// VB's limit of control names on one form: a game type looping over
-// AddControl must not fill the memory with widgets that outlive its run.
-constexpr int MaxAddedControls = 254;
+// A game type looping over AddControl must not fill the memory with widgets
+// that outlive its run.
+constexpr int MaxAddedControls = nelvo::caps::AddedControls;
 constexpr int ControlNameTaken = 727; // VB's "There is already a control with the name"
 
 // VB's rule for names: a letter, then letters, digits and "_", at most 40.

@@ -4,12 +4,12 @@
 
 #include <QFileInfo>
 
-
 #include "rules/clsBridge.h"
 #include "rules/clsScript.h"
 #include "rules/clsScriptProvider.h"
 #include "rules/clsTypeFile.h"
 #include "rules/clsVector.h"
+#include "support/ScriptCaps.h"
 #include "support/Text.h"
 #include "support/modKeys.h"
 #include "vbscript/Convert.h"
@@ -31,6 +31,22 @@ constexpr modKeys::Rule EntryKeys{
     .limit = INT32_MAX,
     .outside = -1,
 };
+
+// What a script may store in an entry.
+void checkEntryName(qsizetype size, const QString& source)
+{
+    nelvo::checkScriptCap(size, nelvo::caps::EntryName, "characters in an entry's name", source);
+}
+
+void checkEntryCode(qsizetype size, const QString& source)
+{
+    nelvo::checkScriptCap(size, nelvo::caps::EntryCode, "characters in an entry's code", source);
+}
+
+void checkEntryCount(qsizetype count, const QString& source)
+{
+    nelvo::checkScriptCap(count, nelvo::caps::TypeEntries, "entries in a game type", source);
+}
 
 vbs::Value keyValue(const QVariant& Index)
 {
@@ -125,6 +141,7 @@ QString clsType::GameName(const QVariant& Index) const
 void clsType::setGameName(const QVariant& Index, const QString& value)
 {
     if (GameRecord* r = record(Index)) {
+        checkEntryName(value.size(), QStringLiteral("clsType.GameName"));
         r->name = value;
         entriesChanged();
     }
@@ -138,8 +155,10 @@ QString clsType::GameCode(const QVariant& Index) const
 
 void clsType::setGameCode(const QVariant& Index, const QString& value)
 {
-    if (GameRecord* r = record(Index))
+    if (GameRecord* r = record(Index)) {
+        checkEntryCode(value.size(), QStringLiteral("clsType.GameCode"));
         r->code = value;
+    }
 }
 
 int clsType::AddType(int lngRegion, const QString& Name, const QString& Code, const QVariant& Index)
@@ -152,6 +171,10 @@ int clsType::AddType(int lngRegion, const QString& Name, const QString& Code, co
     }
     if (position < 0 || position > GameCount())
         return 0;
+    const QString source = QStringLiteral("clsType.AddType");
+    checkEntryCount(GameCount() + 1, source);
+    checkEntryName(Name.size(), source);
+    checkEntryCode(Code.size(), source);
     records_.insert(position, GameRecord{lngRegion, Name, Code});
     entriesChanged();
     return position;
@@ -236,20 +259,30 @@ void clsType::LoadData(const QString& sFile)
     fileName_ = sFile;
     if (!QFileInfo::exists(sFile))
         return;
+    const QString source = QStringLiteral("clsType.LoadData");
+    const QList<GameTypeEntry> entries = clsTypeFile::read(sFile);
+    // The whole file or nothing: the old entries stay when one goes over.
+    checkEntryCount(entries.size(), source);
     QList<GameRecord> loaded;
-    for (const GameTypeEntry& e : clsTypeFile::read(sFile))
+    loaded.reserve(entries.size());
+    for (const GameTypeEntry& e : entries) {
         loaded.append(GameRecord{e.region, nelvo::decodeText(e.name), nelvo::decodeText(e.code)});
+        checkEntryName(loaded.last().name.size(), source);
+        checkEntryCode(loaded.last().code.size(), source);
+    }
     records_ = std::move(loaded);
     entriesChanged();
 }
 
 void clsType::SaveData(const QString& sFile) const
 {
-    nelvo::checkScriptWrite(sFile, QStringLiteral("clsType.SaveData"));
+    const QString source = QStringLiteral("clsType.SaveData");
+    nelvo::checkScriptWrite(sFile, source);
     QList<GameTypeEntry> entries;
     entries.reserve(records_.size());
     for (const GameRecord& r : records_)
         entries.append(GameTypeEntry{r.region, nelvo::encodeText(r.name), nelvo::encodeText(r.code)});
+    nelvo::checkScriptWrite(sFile, clsTypeFile::byteSize(entries), source);
     const bool created = !QFileInfo::exists(sFile);
     clsTypeFile::write(sFile, entries);
     nelvo::settleScriptWrite(sFile, created);

@@ -8,6 +8,10 @@
 // (rounded, ties to even); any other key is a name, found without regard to
 // case (the first match). Reads of an invalid key give 0 or the empty text;
 // writes do nothing.
+//
+// A script's call stores at most caps::TypeEntries entries, names of
+// caps::EntryName and code of caps::EntryCode characters (support/ScriptCaps.h),
+// LoadData included: over them it raises Out of memory (7) and changes nothing.
 
 #include <QHash>
 #include <QList>

@@ -120,6 +120,14 @@ QByteArray clsTypeFile::serialize(const QList<GameTypeEntry>& entries)
     return out;
 }
 
+qint64 clsTypeFile::byteSize(const QList<GameTypeEntry>& entries)
+{
+    qint64 size = 4;
+    for (const GameTypeEntry& e : entries)
+        size += 4 + 2 + e.name.size() + 2 + e.code.size();
+    return size;
+}
+
 QList<GameTypeEntry> clsTypeFile::read(const QString& sFile)
 {
     QFile file(sFile);

@@ -30,6 +30,8 @@ public:
     // The bytes of a file. A name or code longer than MaxTextBytes raises
     // vbs::Error 6 before anything is produced.
     static QByteArray serialize(const QList<GameTypeEntry>& entries);
+    // How many bytes serialize makes of the entries, without making them.
+    static qint64 byteSize(const QList<GameTypeEntry>& entries);
 
     // Reads and parses a file; raises 53 when it does not exist, 75 when it
     // cannot be read (a folder, no permission).

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "support/ScriptAccess.h"
 #include "support/Text.h"
 
 namespace {
@@ -338,6 +339,8 @@ void clsFileSystem::SaveFile(const QString& Path, const QString& Data, bool Appe
 {
     checkWrite(Path, "SaveFile");
     const QByteArray bytes = nelvo::isByteText(Data) ? nelvo::byteTextToBytes(Data) : nelvo::encodeText(Data);
+    // Before the file is opened: a refused write must not even truncate it.
+    nelvo::checkScriptWrite(Path, bytes.size(), Source + QStringLiteral(".SaveFile"));
     const bool created = !QFileInfo::exists(Path);
     if (Append) {
         QFile file(Path);

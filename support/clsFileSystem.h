@@ -37,7 +37,9 @@ public:
     // Writes Data (one byte per character when every character fits in a
     // byte, UTF-8 otherwise), replacing the file or appending to it. A
     // confined instance writes only where isWritableInsideRoot admits, and
-    // what it writes is never executable (see settleWrittenFile).
+    // what it writes is never executable (see settleWrittenFile). A script's
+    // call is held to checkScriptWrite too (no game type or language pack,
+    // the write quota), whatever the instance's root.
     Q_INVOKABLE void SaveFile(const QString& Path, const QString& Data, bool Append) const;
 
     // A clone is confined to the same root.

@@ -1,6 +1,8 @@
 #include "support/clsOpenSave.h"
 
 #include "support/ProgramFolders.h"
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -10,6 +12,34 @@
 #include <QStringList>
 
 clsOpenSave::clsOpenSave(QObject* parent) : QObject(parent) {}
+
+namespace {
+
+void checkText(const QString& v, const char* property)
+{
+    nelvo::checkScriptCap(v.size(), nelvo::caps::ControlText, "characters in a control's text",
+                          QStringLiteral("clsOpenSave.") + QLatin1String(property));
+}
+
+} // namespace
+
+void clsOpenSave::setFilter(const QString& v)
+{
+    checkText(v, "Filter");
+    filter_ = v;
+}
+
+void clsOpenSave::setFile(const QString& v)
+{
+    checkText(v, "File");
+    file_ = v;
+}
+
+void clsOpenSave::setDefaultExt(const QString& v)
+{
+    checkText(v, "DefaultExt");
+    defaultExt_ = v;
+}
 
 QString clsOpenSave::qtFilter(const QString& filter)
 {

@@ -20,7 +20,8 @@ public:
     // Filter in the classic form "Game types (*.gtf)|*.gtf|All files|*" (or
     // with NUL separators); a text without separators is taken as a Qt filter.
     QString Filter() const { return filter_; }
-    void setFilter(const QString& v) { filter_ = v; }
+    // From a script's call the texts hold at most caps::ControlText characters.
+    void setFilter(const QString& v);
     int MaxFile() const { return maxFile_; }
     void setMaxFile(int v) { maxFile_ = v; }
     // The option bits of the classic common dialogs (the OFN_ values). The
@@ -42,11 +43,11 @@ public:
     // Refuses a file that does not exist (and so one in a missing folder).
     static constexpr int FileMustExist = 0x1000;
     QString File() const { return file_; }
-    void setFile(const QString& v) { file_ = v; }
+    void setFile(const QString& v);
     // Extension without the dot that a save adds to a name typed without
     // one; empty adds nothing.
     QString DefaultExt() const { return defaultExt_; }
-    void setDefaultExt(const QString& v) { defaultExt_ = v; }
+    void setDefaultExt(const QString& v);
 
     Q_INVOKABLE void OpenFile(QWidget* owner, const QString& caption);
     Q_INVOKABLE void SaveFile(QWidget* owner, const QString& caption);

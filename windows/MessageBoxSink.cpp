@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "support/ScriptAccess.h"
+
 namespace {
 
 QWidget* owner()
@@ -35,6 +37,9 @@ QMessageBox::Icon boxIcon(MessageSink::Icon icon)
 void MessageBoxSink::message(Icon icon, const QString& Title, const QString& Text)
 {
     QMessageBox box(boxIcon(icon), Title, Text, QMessageBox::Ok, owner());
+    // The box's own event loop serves the player and the network, whatever
+    // script call raised the message.
+    const nelvo::ScriptCallPause ownCode;
     box.exec();
 }
 
@@ -42,5 +47,6 @@ bool MessageBoxSink::question(const QString& Title, const QString& Text, bool De
 {
     QMessageBox box(QMessageBox::Question, Title, Text, QMessageBox::Yes | QMessageBox::No, owner());
     box.setDefaultButton(Default ? QMessageBox::Yes : QMessageBox::No);
+    const nelvo::ScriptCallPause ownCode;
     return box.exec() == QMessageBox::Yes;
 }

@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
+
 ctlColumnHeader::ctlColumnHeader(ctlListView* view, int column) : QObject(view), view_(view), column_(column) {}
 
 QString ctlColumnHeader::Text() const
@@ -11,6 +14,8 @@ QString ctlColumnHeader::Text() const
 
 void ctlColumnHeader::setText(const QString& value)
 {
+    nelvo::checkScriptCap(value.size(), nelvo::caps::ControlText, "characters in a control's text",
+                          QStringLiteral("ctlColumnHeader.Text"));
     if (view_)
         view_->headerItem()->setText(column_, value);
 }

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 #include "windows/modFormText.h"
 
 frmAdd::frmAdd(QWidget* parent)
@@ -60,4 +62,10 @@ void frmAdd::finish(const QString& tag)
 {
     tag_ = tag;
     hide();
+}
+
+void frmAdd::setTag(const QString& v)
+{
+    nelvo::checkScriptCap(v.size(), nelvo::caps::ControlText, "characters in a control's text", QStringLiteral("frmAdd.Tag"));
+    tag_ = v;
 }

@@ -19,7 +19,7 @@ public:
     explicit frmAdd(QWidget* parent = nullptr);
 
     QString Tag() const { return tag_; }
-    void setTag(const QString& v) { tag_ = v; }
+    void setTag(const QString& v);
 
     QLineEdit* txtRegion;
     QLineEdit* txtName;

@@ -9,6 +9,8 @@
 #include <QTextCursor>
 
 #include "game/clsGame.h"
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 #include "net/clsNetGame.h"
 #include "windows/ctlListView.h"
 #include "windows/modFormText.h"
@@ -66,6 +68,9 @@ frmChat::~frmChat() = default;
 
 void frmChat::setReciver(const QString& value)
 {
+    // The partner is a participant, named like one.
+    nelvo::checkScriptCap(value.size(), nelvo::caps::PlayerName, "characters in a participant's name",
+                          QStringLiteral("frmChat.Reciver"));
     reciver_ = value;
     updateCaption();
 }
@@ -85,6 +90,9 @@ void frmChat::setShowList(bool value)
 
 void frmChat::AddLine(const QString& sLine)
 {
+    // The conversation keeps its last characters, but the newest line whole.
+    nelvo::checkScriptCap(sLine.size(), nelvo::caps::ControlText, "characters in a control's text",
+                          QStringLiteral("frmChat.AddLine"));
     const QString kept = Messages().right(KeptCharacters);
     QString text = kept + sLine + QStringLiteral("\r\n");
     // The box shows a line break as one "\n".

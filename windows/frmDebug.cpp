@@ -6,6 +6,8 @@
 #include <QTextCursor>
 
 #include "net/clsNetGame.h"
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 #include "windows/modFormText.h"
 
 frmDebug::frmDebug(QWidget* parent)
@@ -63,6 +65,11 @@ void frmDebug::setNetGame(clsNetGame* value)
 // setting it whole for every line would cost more the longer it grows.
 void frmDebug::AddLine(const QString& sLine)
 {
+    const QString source = QStringLiteral("frmDebug.AddLine");
+    nelvo::checkScriptCap(sLine.size(), nelvo::caps::ControlText, "characters in a control's text", source);
+    if (nelvo::ScriptCallScope::active())
+        nelvo::checkScriptCap(qint64(txtDebug->document()->characterCount()) + sLine.size() + 1, nelvo::caps::DebugLog,
+                              "characters in the debug window's log", source);
     QTextCursor end(txtDebug->document());
     end.movePosition(QTextCursor::End);
     end.insertText(sLine + QLatin1Char('\n'));

@@ -146,9 +146,6 @@ void PluginMain::checkFinished()
 
 void PluginMain::record(const QStringList& names, const QList<int>& totals)
 {
-    finishedRecorded_ = true;
-    ++recorded_;
-
     QString gameType = MetaCall::get(MetaCall::object(game_, "Types"), "FileName").toString();
     gameType = QFileInfo(gameType).completeBaseName();
     QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char('\t') + field(gameType);
@@ -156,17 +153,28 @@ void PluginMain::record(const QStringList& names, const QList<int>& totals)
         line += QLatin1Char('\t') + field(names[i]) + QLatin1Char('\t') + QString::number(totals[i]);
     line += QLatin1Char('\n');
 
-    // Rewrite through QSaveFile, so an interrupted write keeps the old table.
-    QByteArray old;
+    QByteArray table;
     QFile in(fileName_);
     if (in.open(QIODevice::ReadOnly))
-        old = in.readAll();
+        table = in.readAll();
+    in.close();
+    if (!table.isEmpty() && !table.endsWith('\n'))
+        table += '\n';
+    table += line.toUtf8();
+    // A script that fills the last line makes us write on its behalf: the
+    // game holds that to what scripts may write. A game without the member
+    // is an older one, which asks nothing of us. Not recorded, the game
+    // stays open to a later finish.
+    const QVariant allowed = MetaCall::get(game_, "ScriptMayWrite", {fileName_, qint64(table.size())});
+    if (allowed.isValid() && !allowed.toBool())
+        return;
+    finishedRecorded_ = true;
+    ++recorded_;
+
+    // Rewrite through QSaveFile, so an interrupted write keeps the old table.
     QSaveFile out(fileName_);
     if (out.open(QIODevice::WriteOnly)) {
-        out.write(old);
-        if (!old.isEmpty() && !old.endsWith('\n'))
-            out.write("\n");
-        out.write(line.toUtf8());
+        out.write(table);
         out.commit();
     }
     if (window_ && window_->isVisible())

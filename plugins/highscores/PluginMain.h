@@ -4,6 +4,8 @@
 // to a table file beside the program: the time, the game type and each
 // player's name and total. The table opens in a small window from Ctrl+H on
 // the game's windows, or from a script: ScriptPlugins("Highscores").ShowTable.
+// When a script's change finishes the sheet, the table is written only as far
+// as the game lets scripts write (its ScriptMayWrite).
 //
 // This is the model for plug-in authors: export nelvo_create_plugin, give the
 // object a Name, take the game in Initialize, and from then on work only

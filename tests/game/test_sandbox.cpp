@@ -221,10 +221,10 @@ TEST(FileSandbox, GameTypeAndLanguageFilesAreConfinedForScripts)
     EXPECT_EQ(number("Game.Language.LoadLanguagePack \"" + f.outside + "/secret.txt\""), 70);
     EXPECT_EQ(number("Value = Game.Language.EnumLanguagePacks(\"" + f.outside + "\", \"*\")"), 70);
 
+    // Saving a game type is the editor's, never a script's.
     const QString own = clsGame::programFolder() + "/sandbox-test.gtf";
-    EXPECT_EQ(number("Game.Types.SaveData \"" + own + "\""), 0);
-    EXPECT_TRUE(QFile::exists(own));
-    QFile::remove(own);
+    EXPECT_EQ(number("Game.Types.SaveData \"" + own + "\""), 70);
+    EXPECT_FALSE(QFile::exists(own));
 
     s.game.Types()->SaveData(f.outside + "/mine.gtf");
     EXPECT_TRUE(QFile::exists(f.outside + "/mine.gtf"));
@@ -381,10 +381,10 @@ TEST(FileSandbox, ScriptsCannotWritePluginsOrTheProgram)
     EXPECT_EQ(testfiles::readAll(QCoreApplication::applicationFilePath()).left(4096), self);
     QFile::remove(tool);
 
-    // A game type a script saves is a plain file.
-    const QString saved = program + "/sandbox-test.gtf";
+    // A file a script saves is a plain file.
+    const QString saved = program + "/sandbox-test.txt";
     const mode_t previous = ::umask(022);
-    EXPECT_EQ(number("Game.Types.SaveData \"" + saved + "\""), 0);
+    EXPECT_EQ(number("Game.FileSystem.SaveFile \"" + saved + "\", \"x\", False"), 0);
     ::umask(previous);
     EXPECT_EQ(modeOf(saved), mode_t(0644));
     QFile::remove(saved);

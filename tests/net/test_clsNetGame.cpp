@@ -4,12 +4,15 @@
 
 #include "NetTestKit.h"
 #include "net/clsCommands.h"
+#include "support/ScriptAccess.h"
 #include "support/modStrings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 // Defined with the line format's tests, in the same test program.
 void PrintTo(const QString& text, std::ostream* os);
@@ -315,6 +318,28 @@ TEST(NetGame, ASendWaitEndsAtItsTimeout)
     host.net.Broadcast(QStringLiteral("PING"), QString(), true);
     EXPECT_GE(clock.elapsed(), 150);
     EXPECT_LT(clock.elapsed(), 2000);
+}
+
+// A wait beneath a script's call (a member that sends and waits) runs the
+// program's events: what they do is the program's own, not the script's,
+// so a game type the network brings meanwhile is saved as the program saves
+// it. The call goes on as a script's afterwards.
+TEST(NetGame, EventsDuringAWaitAreNoPartOfTheScriptsCall)
+{
+    Host host;
+    host.net.setSendTimeout(200);
+    RawPeer stuck;
+    ASSERT_TRUE(stuck.connectTo(host.port()));
+    ASSERT_TRUE(waitFor([&] { return host.net.ClientCount() == 1; }));
+    host.net.Broadcast(QString(4 << 20, u'x')); // fills the socket buffers: the next send waits
+
+    const nelvo::ScriptCallScope scriptCall;
+    std::optional<bool> scriptDuringWait;
+    QTimer::singleShot(0, [&] { scriptDuringWait = nelvo::ScriptCallScope::active(); });
+    host.net.Broadcast(QStringLiteral("PING"), QString(), true);
+    ASSERT_TRUE(scriptDuringWait.has_value()) << "the event ran during the wait";
+    EXPECT_FALSE(*scriptDuringWait);
+    EXPECT_TRUE(nelvo::ScriptCallScope::active());
 }
 
 // What the host answers a raw peer: nothing before HELO, 400 for the

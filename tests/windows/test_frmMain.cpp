@@ -11,9 +11,12 @@
 #include <QStatusBar>
 #include <QToolTip>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "GameTable.h"
 #include "model/modColors.h"
+#include "support/ScriptAccess.h"
+#include "windows/MessageBoxSink.h"
 
 namespace {
 
@@ -364,3 +367,28 @@ TEST_F(MainWindow, ControlsSitWhereTheWindowIsDesigned)
 }
 
 } // namespace
+
+// A box the game shows beneath a script's call (the winner, when a script's
+// analysis ends the game) runs an event loop of its own: the clicks and the
+// network lines it serves meanwhile are the program's, not the script's, and
+// the call goes on as the script's afterwards.
+TEST(MessageBoxSink, ABoxBeneathAScriptsCallServesTheProgramsOwnCode)
+{
+    MessageBoxSink boxes;
+    const nelvo::ScriptCallScope call;
+    for (bool question : {false, true}) {
+        SCOPED_TRACE(question ? "question" : "message");
+        std::optional<bool> scriptWhileShown;
+        windowtest::onNextModal([&](QWidget* box) {
+            scriptWhileShown = nelvo::ScriptCallScope::active();
+            box->close();
+        });
+        if (question)
+            boxes.question("Nelvo", "Connect?");
+        else
+            boxes.message(MessageSink::Icon::Information, "Nelvo", "Congratulations");
+        ASSERT_TRUE(scriptWhileShown.has_value());
+        EXPECT_FALSE(*scriptWhileShown);
+        EXPECT_TRUE(nelvo::ScriptCallScope::active());
+    }
+}

@@ -11,6 +11,8 @@
 
 #include "GameTable.h"
 #include "game/PluginLoader.h"
+#include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 
 namespace {
 
@@ -79,6 +81,34 @@ TEST_F(Highscores, RecordsEachFinishedGameOnceWithNamesAndTotals)
     playQuickGame({{2, 2, 2, 2, 2}, {5, 5, 5, 5, 5}});
     EXPECT_EQ(lines().size(), 2);
     EXPECT_EQ(plugin->property("GamesRecorded").toInt(), 2);
+}
+
+// A script that fills the last line makes the plug-in write on the script's
+// behalf: within the scripts' write quota, and counted against it.
+TEST_F(Highscores, AGameAScriptFinishesIsWrittenWithinTheScriptsQuota)
+{
+    struct Reset {
+        ~Reset() { nelvo::resetScriptWriteTotal(); }
+    } reset;
+    start({"Ann", "Bob"}, "Quick.gtf");
+    auto finish = [&](const QString& total) {
+        game.Script()->Execute("Set s = Game.DataBase : For c = 1 To 2 : s.CellText(s.LineCount - 1, c) = \"" + total +
+                                   "\" : Next",
+                               vbs::Value());
+        EXPECT_EQ(game.Script()->lastError().number, 0) << "the sheet takes the change";
+    };
+
+    nelvo::resetScriptWriteTotal(nelvo::caps::WriteTotal);
+    finish("42");
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(plugin->property("GamesRecorded").toInt(), 0);
+
+    nelvo::resetScriptWriteTotal();
+    finish("43");
+    ASSERT_EQ(lines().size(), 1);
+    // Bob's total was still there: Ann's new one finished the sheet again.
+    EXPECT_EQ(lines()[0].split('\t').mid(2), QStringList({"Ann", "43", "Bob", "42"}));
+    EXPECT_EQ(nelvo::scriptWriteTotal(), QFileInfo(table).size());
 }
 
 // Scripts can set FileName: the table never goes outside the program's
