@@ -1,6 +1,8 @@
 #include "rules/clsBridge.h"
 
+#include "rules/ScriptPolicy.h"
 #include "support/ScriptAccess.h"
+#include "support/ScriptCaps.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -69,6 +71,13 @@ struct MemberInfo {
     int property = -1;
     Alias alias = Alias::None;
     clsBridge::DirectMember direct = nullptr;
+    // What the policy table refuses scripts (rules/ScriptPolicy.h): a read
+    // or call, a write. The class named in the refusal.
+    bool refusedRead = false, refusedWrite = false;
+    const char* refusedBy = nullptr;
+    // A member of Qt's own classes or a window property: a text it is given
+    // stays in the control, within caps::ControlText.
+    bool controlText = false;
     bool found() const { return !getters.empty() || !setters.empty() || property >= 0 || alias != Alias::None; }
 };
 
@@ -140,6 +149,39 @@ bool scan(const QMetaObject* meta, const std::u16string& folded, int methodFrom,
     return info.found();
 }
 
+// Marks what the policy table refuses; the most restrictive entry of the
+// methods and the property that share the name holds.
+void applyPolicy(const QMetaObject* meta, MemberInfo& info)
+{
+    auto refuse = [&](bool& flag, const QMetaObject* declaring) {
+        flag = true;
+        if (!info.refusedBy)
+            info.refusedBy = declaring ? declaring->className() : meta->className();
+    };
+    auto qt = [](const QMetaObject* declaring) { return declaring && nelvo::isQtClass(declaring); };
+    info.controlText = info.alias != Alias::None;
+    auto checkMethods = [&](const std::vector<MethodInfo>& methods, bool& flag) {
+        for (const MethodInfo& m : methods) {
+            const QMetaObject* declaring = nelvo::declaringMethodClass(meta, m.index);
+            info.controlText = info.controlText || qt(declaring);
+            if (nelvo::methodPermit(declaring, meta->method(m.index).name()) == nelvo::Permit::Refused)
+                refuse(flag, declaring);
+        }
+    };
+    checkMethods(info.getters, info.refusedRead);
+    checkMethods(info.setters, info.refusedWrite);
+    if (info.property >= 0) {
+        const QMetaObject* declaring = nelvo::declaringPropertyClass(meta, info.property);
+        const QByteArray name = meta->property(info.property).name();
+        info.controlText = info.controlText || qt(declaring);
+        if (nelvo::propertyPermit(declaring, name, false) == nelvo::Permit::Refused)
+            refuse(info.refusedRead, declaring);
+        if (meta->property(info.property).isWritable()
+            && nelvo::propertyPermit(declaring, name, true) == nelvo::Permit::Refused)
+            refuse(info.refusedWrite, declaring);
+    }
+}
+
 std::unordered_map<Key, clsBridge::DirectMember, KeyHash>& directMembers()
 {
     static std::unordered_map<Key, clsBridge::DirectMember, KeyHash> map;
@@ -175,6 +217,7 @@ const MemberInfo& lookup(const QMetaObject* meta, Symbol member)
                  info);
     }
     if (info.found()) {
+        applyPolicy(meta, info);
         const auto direct = directMembers().find(key);
         if (direct != directMembers().end())
             info.direct = direct->second;
@@ -235,6 +278,22 @@ Value aliasGet(QWidget* w, Alias alias, Symbol member)
     vbs::raiseNoSuchMember(member);
 }
 
+// A window or control is painted into a picture of its size: a script's
+// size stays within what a large screen shows, so one line of a game type
+// cannot ask for gigabytes of picture.
+constexpr int32_t MaxWindowSize = 8192;
+constexpr int32_t MaxWindowPosition = 32767;
+
+int32_t pixels(const Value& v, int32_t lowest, int32_t highest, Symbol member)
+{
+    const int32_t value = vbs::toLong(v);
+    if (value < lowest || value > highest)
+        throw vbs::Error(InvalidPropertyValue, "Invalid property value: " + quoted(member) + " is "
+                                                   + std::to_string(lowest) + " to " + std::to_string(highest)
+                                                   + ", not " + std::to_string(value));
+    return value;
+}
+
 void setCheckValue(QCheckBox* box, int32_t value)
 {
     if (value < 0 || value > 2)
@@ -279,10 +338,10 @@ void aliasLet(QWidget* w, Alias alias, const Value& v, Symbol member)
         break;
     case Alias::Enabled: return w->setEnabled(vbs::toBoolean(v));
     case Alias::Visible: return w->setVisible(vbs::toBoolean(v));
-    case Alias::Left: return w->move(vbs::toLong(v), w->y());
-    case Alias::Top: return w->move(w->x(), vbs::toLong(v));
-    case Alias::Width: return w->resize(vbs::toLong(v), w->height());
-    case Alias::Height: return w->resize(w->width(), vbs::toLong(v));
+    case Alias::Left: return w->move(pixels(v, -MaxWindowPosition, MaxWindowPosition, member), w->y());
+    case Alias::Top: return w->move(w->x(), pixels(v, -MaxWindowPosition, MaxWindowPosition, member));
+    case Alias::Width: return w->resize(pixels(v, 0, MaxWindowSize, member), w->height());
+    case Alias::Height: return w->resize(w->width(), pixels(v, 0, MaxWindowSize, member));
     case Alias::ToolTipText: return w->setToolTip(text());
     case Alias::Name:
         throw vbs::Error(vbs::err::WrongArgumentCount, "The property " + quoted(member) + " is read-only");
@@ -412,6 +471,10 @@ std::unordered_map<QObject*, std::weak_ptr<void>>& owners()
     return map;
 }
 
+// What a script-owned object costs the run that holds it: a clone outlives
+// no script, but a loop of them must meet the run's memory budget.
+constexpr size_t ScriptObjectCharge = 4096;
+
 std::shared_ptr<void> ownershipOf(QObject* object)
 {
     auto& map = owners();
@@ -419,7 +482,15 @@ std::shared_ptr<void> ownershipOf(QObject* object)
     if (it != map.end())
         if (auto token = it->second.lock())
             return token;
-    std::shared_ptr<void> token(object, [guard = QPointer<QObject>(object), object](void*) {
+    auto charge = std::make_shared<vbs::MemoryCharge>();
+    try {
+        charge->set(ScriptObjectCharge);
+    } catch (...) {
+        if (!object->parent())
+            delete object; // nobody else will: it was made for this script
+        throw;
+    }
+    std::shared_ptr<void> token(object, [guard = QPointer<QObject>(object), object, charge](void*) {
         auto& m = owners();
         auto found = m.find(object);
         if (found != m.end() && found->second.expired())
@@ -639,12 +710,21 @@ vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs
         const MemberInfo& m = lookup(object->metaObject(), member);
         if (!m.found())
             return invokeNamedChild(object, member, kind, args);
+        const bool write = kind == Invoke::Let || kind == Invoke::Set;
+        if (write ? m.refusedWrite : m.refusedRead)
+            fail(vbs::err::PermissionDenied,
+                 quoted(member) + " of " + std::string(m.refusedBy) + " is not open to scripts");
+        if (m.controlText)
+            for (const Value& arg : args)
+                if (arg.isString())
+                    nelvo::checkScriptCap(qsizetype(arg.asString().size()), nelvo::caps::ControlText,
+                                          "characters in a control's text", qstr(*className_));
         if (m.direct) {
             Value result;
             if (m.direct(object, kind, args, result))
                 return result;
         }
-        if (kind == Invoke::Let || kind == Invoke::Set)
+        if (write)
             return letMember(object, m, member, args);
         return getMember(object, m, member, kind, args);
     } catch (const vbs::Error&) {

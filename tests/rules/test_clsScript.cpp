@@ -213,7 +213,11 @@ TEST(clsScript, HooksForWhatComesLater)
     clsScript::setHooks({[&] { return static_cast<QObject*>(&forms); }, nullptr, [&] { ++quits; }});
     EXPECT_EQ(script.ScriptForms(), &forms);
     EXPECT_EQ(script.ScriptPlugins(), nullptr);
+    // Ending the program is the player's: scripts are refused, our code is not.
     script.Execute("Array.Quit", clsBridge::wrapValue(&script));
+    EXPECT_EQ(script.lastError().number, 70);
+    EXPECT_EQ(quits, 0);
+    script.Quit();
     EXPECT_EQ(quits, 1);
     clsScript::setHooks({});
     EXPECT_EQ(script.ScriptForms(), nullptr);

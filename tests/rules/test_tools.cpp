@@ -178,3 +178,33 @@ TEST(nelvo_script, ScriptsSeeTheGameToo)
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), "42 0\n");
 }
+
+// The tools hold scripts to what the game holds them to, so an author meets
+// a refusal or a limit there first.
+TEST(nelvo_script, RefusesWhatTheGameRefuses)
+{
+    for (const char* expr : {"Net.FileSection(\"/etc/passwd\", 1)", "Net.StartServer(18762)", "Game.Script.Quit()",
+                             "Game.Types.SaveData(\"x.gtf\")"}) {
+        const Result r = run("nelvo-script", {"-e", expr});
+        EXPECT_EQ(r.status, 1) << expr;
+        EXPECT_TRUE(r.err.startsWith("error 70: Permission denied")) << expr << ": " << r.err.toStdString();
+    }
+    QTemporaryDir dir;
+    writeAll(dir.filePath("nested.vbs"),
+             "For i = 1 To 100000 : x = Game.Script.Execute(\"t = Timer : Do While Timer - t < 1.9 : Loop\", 0) : Next\r\n");
+    const Result r = run("nelvo-script", {dir.filePath("nested.vbs")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("error 9001")) << r.err.toStdString();
+}
+
+TEST(nelvo_score, RefusesWhatTheGameRefuses)
+{
+    QTemporaryDir dir;
+    writeAll(dir.filePath("hostile.gtf"),
+             clsTypeFile::serialize({{0, "Steal", "i = 1 : Value = Len(Net.FileSection(\"/etc/passwd\", i))"},
+                                     {0, "Fine", "Value = 2"}}));
+    const Result r = run("nelvo-score", {dir.filePath("hostile.gtf"), "1", "2", "3", "4", "5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("Steal: line 1: error 70: Permission denied")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Steal\t\nFine\t2\n") || r.out.contains("Fine\t2\n")) << r.out.toStdString();
+}

@@ -1,6 +1,6 @@
 // The host as another program sees it: the nelvo executable, started
-// headless from a folder of its own whose language pack makes the start
-// game dialog listen, answers a plain TCP peer line by line.
+// headless from a folder of its own whose plug-in makes it listen, answers
+// a plain TCP peer line by line.
 #include "tests/common/TestFolders.h"
 
 #include <QDir>
@@ -91,27 +91,15 @@ struct HostProgram {
         port = freePort();
         const QDir bin(binDir()), dir(folder.path());
         if (!port || !QFile::copy(bin.filePath("nelvo"), dir.filePath("nelvo"))
-            || !QFile::copy(bin.filePath("Classic.gtf"), dir.filePath("Classic.gtf")))
+            || !QFile::copy(bin.filePath("Classic.gtf"), dir.filePath("Classic.gtf"))
+            || !QFile::copy(bin.filePath("English.lpk"), dir.filePath("English.lpk")) || !dir.mkdir("Plugins")
+            || !QFile::copy(QStringLiteral(FIXTURE_HOST), dir.filePath("Plugins/Host.so")))
             return false;
-        // The shipped English pack, with the listening statements after the
-        // dialog's caption (each line of a window's section acts on the window).
-        QFile english(bin.filePath("English.lpk"));
-        if (!english.open(QIODevice::ReadOnly))
-            return false;
-        QByteArray pack = english.readAll();
-        const QByteArray caption = "[frmPlayers]\r\nCaption = \"Start game\"";
-        if (!pack.contains(caption))
-            return false;
-        pack.replace(caption, caption + " : Net.Name = \"Host\" : Net.StartServer " + QByteArray::number(port)
-                                  + " : Net.NetStatus = 1");
-        QFile out(dir.filePath("Host.lpk"));
-        if (!out.open(QIODevice::WriteOnly) || out.write(pack) != pack.size())
-            return false;
-        out.close();
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("HOME", dir.path());
+        env.insert("NELVO_TEST_HOST_PORT", QString::number(port));
         env.insert("XDG_CONFIG_HOME", dir.filePath("config")); // no stored language: the first pack
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
