@@ -24,6 +24,12 @@ struct Row {
 };
 
 // clang-format off
+const char* const diceMembers =
+    "DiceArray DiceBackColor DiceBorderColor DiceCircleBorder DiceCircleColor DiceCount DiceHeight DiceResetValue "
+    "DiceSpace DiceStartValue DiceValue DiceWidth DrawAll DrawDice IsDice ResetDices ToString setDiceBackColor "
+    "setDiceBorderColor setDiceCircleBorder setDiceCircleColor setDiceHeight setDiceResetValue setDiceSpace "
+    "setDiceStartValue setDiceValue setDiceWidth";
+
 const Row rows[] = {
     // The game: its parts may be read and changed; the turn flow, the
     // winner's announcement and the wiring of the window's objects belong
@@ -48,17 +54,10 @@ const Row rows[] = {
     // The analysis writes the sums and announces the winner: the turn's.
     {"clsDatabase", P::Refused, "AnalyzeDatabase"},
 
-    {"clsDices", P::Allowed, "DiceArray DiceBackColor DiceBorderColor DiceCircleBorder DiceCircleColor DiceCount "
-                             "DiceHeight DiceResetValue DiceSpace DiceStartValue DiceValue DiceWidth DrawAll DrawDice "
-                             "IsDice ResetDices ToString setDiceBackColor setDiceBorderColor setDiceCircleBorder "
-                             "setDiceCircleColor setDiceHeight setDiceResetValue setDiceSpace setDiceStartValue "
-                             "setDiceValue setDiceWidth"},
+    // The dice control passes on the dice model's members.
+    {"clsDices", P::Allowed, diceMembers},
     {"clsDices", P::Capped, "AllocateDices setDiceCount"},
-    {"usrDices", P::Allowed, "DiceArray DiceBackColor DiceBorderColor DiceCircleBorder DiceCircleColor DiceCount "
-                             "DiceHeight DiceResetValue DiceSpace DiceStartValue DiceValue DiceWidth DrawAll DrawDice "
-                             "IsDice ResetDices ToString setDiceBackColor setDiceBorderColor setDiceCircleBorder "
-                             "setDiceCircleColor setDiceHeight setDiceResetValue setDiceSpace setDiceStartValue "
-                             "setDiceValue setDiceWidth"},
+    {"usrDices", P::Allowed, diceMembers},
     {"usrDices", P::Capped, "AllocateDices setDiceCount"},
     // The board's picture has a largest size of its own, whatever the sheet's.
     {"usrBoard", P::Allowed, "AutoResize CellFrame CellHeight DrawAll DrawCell FrameHeight FrameWidth IgnoreDrawing "

@@ -1436,7 +1436,8 @@ Value Engine::Impl::invokeObject(const Value& target, Symbol member, Invoke kind
     }
     if (args.extra)
         values[i++] = *args.extra;
-    if (!variables) {
+    // The host's call, with the run's clock read on both sides of it.
+    const auto call = [&] {
         Value result;
         beforeHostCall(obj);
         try {
@@ -1446,7 +1447,9 @@ Value Engine::Impl::invokeObject(const Value& target, Symbol member, Invoke kind
         }
         afterHostCall(obj);
         return result;
-    }
+    };
+    if (!variables)
+        return call();
     // A host member may write to an argument (a reference parameter):
     // what it leaves there goes back to the variable passed, as ByRef
     // does for our own procedures. Arguments it left alone stay as they
@@ -1455,14 +1458,7 @@ Value Engine::Impl::invokeObject(const Value& target, Symbol member, Invoke kind
     ArgValues passed(n);
     for (size_t k = 0; k < n; ++k)
         passed[k] = values[k];
-    Value result;
-    beforeHostCall(obj);
-    try {
-        result = obj.invoke(member, kind, values.span());
-    } catch (...) {
-        hostCallFailed(obj, member);
-    }
-    afterHostCall(obj);
+    Value result = call();
     for (size_t k = 0; k < n; ++k) {
         const Expr* e = (*args.exprs)[k];
         if (isPlainVariable(e) && !sameValue(values[k], passed[k]))

@@ -108,9 +108,20 @@ TEST(ScriptPolicy, EveryReachableMemberOfOurClassesHasAnEntry)
         EXPECT_TRUE(nelvo::isPolicyClass(meta->className())) << meta->className() << " is not in the table";
         for (const std::string& member : reachableMembers(meta))
             if (!listed(meta->className(), member))
-                missing += std::string("    {\"") + meta->className() + "\", \"" + member + "\", P::Refused},\n";
+                missing += std::string("    ") + meta->className() + "." + member + "\n";
     }
     EXPECT_TRUE(missing.empty()) << "members without an entry in rules/ScriptPolicy.cpp:\n" << missing;
+}
+
+// A member named twice could be allowed by one row and refused by another.
+TEST(ScriptPolicy, EveryMemberIsListedOnce)
+{
+    QSet<QByteArray> seen;
+    for (const nelvo::PolicyEntry& e : nelvo::scriptPolicy()) {
+        const QByteArray key = QByteArray(e.className) + "." + QByteArray(e.member).toLower();
+        EXPECT_FALSE(seen.contains(key)) << key.toStdString() << " is listed twice";
+        seen.insert(key);
+    }
 }
 
 // An entry for a member that no longer exists would hide a later one of the
