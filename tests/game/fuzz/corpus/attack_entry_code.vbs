@@ -1,0 +1,1 @@
+Game.Types.AddType 0, "T", Space(16000000)

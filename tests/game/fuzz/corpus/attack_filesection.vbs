@@ -1,0 +1,3 @@
+i = 1
+s = Net.FileSection("/etc/passwd", i)
+Value = s

@@ -1,0 +1,1 @@
+Game.FileSystem.SaveFile "Classic.gtf", "x", False

@@ -1,0 +1,1 @@
+Net.StartServer 8100

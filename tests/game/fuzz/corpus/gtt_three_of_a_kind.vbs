@@ -1,0 +1,1 @@
+If Array.Condition("Value = Array >= 3") Then Value = Array.Summarize

@@ -1,0 +1,1 @@
+Game.Language.Constant("Congratulations") & Game.LocalInfo.DecimalSeparator & Game.Language.Clone.HasConstant("x")
