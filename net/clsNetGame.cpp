@@ -188,7 +188,7 @@ public:
         clsNetGameHost* host = g.host();
         if (!isGameTypeFile(name) || g.programFolder_.isEmpty() || !host)
             return;
-        host->NetLoadGameType(QDir(g.programFolder_).filePath(name));
+        host->NetLoadGameType(g.receivedPath(name));
     }
 
     void DiceResetValue(clsConnection* c, bool bDiceResetValue) override
@@ -963,13 +963,20 @@ QString clsNetGame::bareName(const QString& sFile)
     return name == u"." || name == u".." ? QString() : name;
 }
 
+// Where a received game type of that bare name lies. Joined by hand: QDir
+// takes a name that begins with ":" for one of Qt's resources, not a file.
+QString clsNetGame::receivedPath(const QString& name) const
+{
+    return programFolder_ + u'/' + name;
+}
+
 void clsNetGame::receiveFile(const QString& sFile, bool Append)
 {
     file_.clear();
     const QString name = bareName(sFile);
     if (programFolder_.isEmpty() || !isGameTypeFile(name))
         return;
-    const QString path = QDir(programFolder_).filePath(name);
+    const QString path = receivedPath(name);
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
         if (!info.isFile() && !info.isSymLink())

@@ -179,6 +179,7 @@ private:
     void writeFile(int Index, const QString& Data);
     static QString bareName(const QString& sFile);
     static bool isGameTypeFile(const QString& name);
+    QString receivedPath(const QString& name) const;
 
     std::unique_ptr<CommandSet> commandSet_;
     clsCommands* commands_ = nullptr;

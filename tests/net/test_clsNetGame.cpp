@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NetTestKit.h"
+#include "TestFiles.h"
 #include "net/clsCommands.h"
 #include "support/ScriptAccess.h"
 #include "support/modStrings.h"
@@ -415,8 +416,10 @@ TEST(NetGame, AGameTypeFileTravelsIntoTheProgramsFolderOnly)
     // The system ends a name at a NUL: "v" must not be written.
     send(QStringLiteral("v\x02") + QChar(0) + QStringLiteral(".gtf"), 1, "op");
     send(QStringLiteral("u\n.gtf"), 1, "qr");
+    // Qt reads a path that begins with ":" as one of its resources: the name is a file all the same.
+    send(QStringLiteral("\\:r.gtf"), 1, "st");
     // Lines are handled in order: once the last PING is in, so is every section.
-    ASSERT_TRUE(waitFor([&] { return anna->log.filter("Recived -1 PING").size() == 7; }));
+    ASSERT_TRUE(waitFor([&] { return anna->log.filter("Recived -1 PING").size() == 8; }));
     // A link of that name is replaced, not written through.
     const QString outside = hostDir.filePath("outside.gtf");
     {
@@ -426,7 +429,7 @@ TEST(NetGame, AGameTypeFileTravelsIntoTheProgramsFolderOnly)
     }
     ASSERT_TRUE(QFile::link(outside, QDir(clientDir.path()).filePath("link.gtf")));
     send(QStringLiteral("link.gtf"), 1, "mn");
-    ASSERT_TRUE(waitFor([&] { return anna->log.filter("Recived -1 PING").size() == 8; }));
+    ASSERT_TRUE(waitFor([&] { return anna->log.filter("Recived -1 PING").size() == 9; }));
     QFile kept(outside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "keep");
@@ -434,7 +437,8 @@ TEST(NetGame, AGameTypeFileTravelsIntoTheProgramsFolderOnly)
 
     QStringList files = QDir(clientDir.path()).entryList(QDir::Files);
     files.sort();
-    EXPECT_EQ(files, (QStringList{"Yacht.gtf", "link.gtf", "w.gtf", "x.gtf", "y.GTF"}));
+    EXPECT_EQ(files, (QStringList{":r.gtf", "Yacht.gtf", "link.gtf", "w.gtf", "x.gtf", "y.GTF"}));
+    EXPECT_EQ(testfiles::readAll(clientDir.path() + "/:r.gtf"), "st");
     EXPECT_EQ(QFileInfo(QDir(clientDir.path()).filePath("w.gtf")).size(), clsNetGame::MaxReceivedFile);
     EXPECT_FALSE(QFileInfo::exists(QDir(clientDir.path()).filePath("x.lpk")));
     EXPECT_FALSE(QFileInfo::exists(QDir(clientDir.path()).filePath("../x.gtf")));
