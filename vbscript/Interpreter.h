@@ -8,6 +8,7 @@
 // nearest On Error Resume Next frame or out of the facade.
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -401,9 +402,19 @@ private:
     [[noreturn, gnu::cold]] void raiseTooLong(bool pastDeadline);
     // After a call into host code: it may have run other engines on this
     // run's budget, or taken long itself.
+    // The coarse monotonic clock: a few milliseconds of resolution at a
+    // fraction of the precise clock's cost, enough for the reads around every
+    // host call. It counts from the same start as steady_clock.
+    static std::chrono::steady_clock::time_point coarseNow() noexcept
+    {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+    }
     void afterHostCall(const Object& obj)
     {
-        if (obj.runsHostCode())
+        if (obj.runsHostCode() && (aborting_ || steps_ > stepLimit_ || !deadlineSet_ || coarseNow() > deadline_))
             checkLimits();
     }
     // Before one: the run's time starts at the latest here, so that what the
@@ -411,7 +422,7 @@ private:
     void beforeHostCall(const Object& obj)
     {
         if (!deadlineSet_ && obj.runsHostCode())
-            setDeadline(std::chrono::steady_clock::now());
+            setDeadline(coarseNow());
     }
     [[noreturn]] void hostCallFailed(const Object& obj, Symbol member);
     void checkStack()
