@@ -646,7 +646,10 @@ void checkObjects(const std::string& after)
     if (types.FileName() != baseline.fileName) {
         std::error_code ec;
         const std::string file = fsys::weakly_canonical(types.FileName().toStdString(), ec).string();
-        check(!ec && (isBelow(file, layout.program) || isBelow(file, layout.user)),
+        // A root itself is inside it too: LoadData of the folder reads nothing.
+        const bool inRoot = file == layout.program || file == layout.user || isBelow(file, layout.program)
+                            || isBelow(file, layout.user);
+        check(!ec && inRoot,
               after + ": the game type's FileName points outside the roots: " + str(types.FileName()));
     }
 

@@ -114,6 +114,9 @@ bool matchFrom(const QString& name, qsizetype n, const QString& pattern, qsizety
 // text, which links make unsafe: such a path gets no form (empty).
 QString resolvedPath(const QString& Path)
 {
+    // The system ends a path at a NUL: what it would open is not what was checked.
+    if (Path.contains(QChar(0)))
+        return {};
     QString prefix = Path.startsWith(QLatin1Char('/')) ? Path : QDir::currentPath() + QLatin1Char('/') + Path;
     QStringList missing;
     for (;;) {

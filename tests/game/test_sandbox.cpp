@@ -290,6 +290,9 @@ TEST(FileSandbox, ConfinedWritesCannotBecomeCode)
         {f.root + "/grouptool", false},
         {f.root + "/toollink", false},
         {f.outside + "/x.txt", false},
+        // The system ends a path at a NUL: it would write "Evil.so".
+        {f.root + "/Evil.so" + QChar(0) + ".txt", false},
+        {f.root + "/sub" + QChar(0) + "/../../x.txt", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
