@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -348,6 +349,30 @@ void aliasLet(QWidget* w, Alias alias, const Value& v, Symbol member)
     case Alias::None: break;
     }
     vbs::raiseNoSuchMember(member);
+}
+
+// A text a script gives a control is shown as text: as rich text it would
+// load the images it names, from any file. A label takes it as plain text;
+// a tooltip or What's This text, which has no such setting, escaped.
+void keepPlain(QObject* object, Symbol member, std::span<Value> args)
+{
+    bool rich = false;
+    for (const Value& arg : args)
+        rich = rich || (arg.isString() && Qt::mightBeRichText(qstr(arg.asString())));
+    if (!rich)
+        return;
+    if (auto* label = qobject_cast<QLabel*>(object)) {
+        label->setTextFormat(Qt::PlainText);
+        return;
+    }
+    const std::u16string& name = vbs::symbolFolded(member);
+    if (name != u"tooltiptext" && name != u"tooltip" && name != u"settooltip" && name != u"whatsthis"
+        && name != u"setwhatsthis")
+        return;
+    for (Value& arg : args)
+        if (arg.isString())
+            arg = Value::string(
+                u16(QStringLiteral("<p style='white-space:pre'>") + qstr(arg.asString()).toHtmlEscaped() + "</p>"));
 }
 
 // ---------------------------------------------------------------------------
@@ -714,11 +739,13 @@ vbs::Value clsBridge::invoke(vbs::Symbol member, vbs::Invoke kind, std::span<vbs
         if (write ? m.refusedWrite : m.refusedRead)
             fail(vbs::err::PermissionDenied,
                  quoted(member) + " of " + std::string(m.refusedBy) + " is not open to scripts");
-        if (m.controlText)
+        if (m.controlText) {
             for (const Value& arg : args)
                 if (arg.isString())
                     nelvo::checkScriptCap(qsizetype(arg.asString().size()), nelvo::caps::ControlText,
                                           "characters in a control's text", qstr(*className_));
+            keepPlain(object, member, args);
+        }
         if (m.direct) {
             Value result;
             if (m.direct(object, kind, args, result))

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -166,6 +167,18 @@ TEST(Capabilities, WindowControlsKeepTheirTextsButNotTheirActs)
     EXPECT_EQ(run(script, "Form.Width = 100000").number, 380);
     EXPECT_EQ(run(script, "Form.Height = -1").number, 380);
     EXPECT_EQ(form.size(), QSize(600, 400));
+    // A text a script gives is text: no image is loaded from the file it names.
+    auto* label = new QLabel(&form);
+    label->setObjectName("lblInfo");
+    const QString image = "<img src='/etc/nelvo-test.png'>";
+    EXPECT_EQ(run(script, "Form.lblInfo.Caption = \"" + image + "\" : Form.cmdListen.ToolTipText = \"" + image + "\"").number, 0);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), image);
+    EXPECT_FALSE(button->toolTip().contains("<img")) << button->toolTip().toStdString();
+    EXPECT_TRUE(button->toolTip().contains("&lt;img"));
+    EXPECT_EQ(run(script, "Form.lblInfo.Caption = \"plain\" : Form.cmdListen.ToolTipText = \"tip\"").number, 0);
+    EXPECT_EQ(button->toolTip(), "tip");
+
     // A text stays in the control: bounded too.
     EXPECT_EQ(run(script, "Form.Caption = Space(100000)").number, 7);
     EXPECT_EQ(run(script, "Form.txtName.setText Space(100000)").number, 7);
