@@ -279,12 +279,7 @@ Value aliasGet(QWidget* w, Alias alias, Symbol member)
     vbs::raiseNoSuchMember(member);
 }
 
-// A window or control is painted into a picture of its size: a script's
-// size stays within what a large screen shows, so one line of a game type
-// cannot ask for gigabytes of picture.
-constexpr int32_t MaxWindowSize = 8192;
-constexpr int32_t MaxWindowPosition = 32767;
-
+// A script's size or position for a window (caps::WindowSize, WindowPosition).
 int32_t pixels(const Value& v, int32_t lowest, int32_t highest, Symbol member)
 {
     const int32_t value = vbs::toLong(v);
@@ -339,10 +334,10 @@ void aliasLet(QWidget* w, Alias alias, const Value& v, Symbol member)
         break;
     case Alias::Enabled: return w->setEnabled(vbs::toBoolean(v));
     case Alias::Visible: return w->setVisible(vbs::toBoolean(v));
-    case Alias::Left: return w->move(pixels(v, -MaxWindowPosition, MaxWindowPosition, member), w->y());
-    case Alias::Top: return w->move(w->x(), pixels(v, -MaxWindowPosition, MaxWindowPosition, member));
-    case Alias::Width: return w->resize(pixels(v, 0, MaxWindowSize, member), w->height());
-    case Alias::Height: return w->resize(w->width(), pixels(v, 0, MaxWindowSize, member));
+    case Alias::Left: return w->move(pixels(v, -nelvo::caps::WindowPosition, nelvo::caps::WindowPosition, member), w->y());
+    case Alias::Top: return w->move(w->x(), pixels(v, -nelvo::caps::WindowPosition, nelvo::caps::WindowPosition, member));
+    case Alias::Width: return w->resize(pixels(v, 0, nelvo::caps::WindowSize, member), w->height());
+    case Alias::Height: return w->resize(w->width(), pixels(v, 0, nelvo::caps::WindowSize, member));
     case Alias::ToolTipText: return w->setToolTip(text());
     case Alias::Name:
         throw vbs::Error(vbs::err::WrongArgumentCount, "The property " + quoted(member) + " is read-only");
@@ -496,10 +491,6 @@ std::unordered_map<QObject*, std::weak_ptr<void>>& owners()
     return map;
 }
 
-// What a script-owned object costs the run that holds it: a clone outlives
-// no script, but a loop of them must meet the run's memory budget.
-constexpr size_t ScriptObjectCharge = 4096;
-
 std::shared_ptr<void> ownershipOf(QObject* object)
 {
     auto& map = owners();
@@ -509,7 +500,7 @@ std::shared_ptr<void> ownershipOf(QObject* object)
             return token;
     auto charge = std::make_shared<vbs::MemoryCharge>();
     try {
-        charge->set(ScriptObjectCharge);
+        charge->set(nelvo::caps::ScriptObject); // a clone costs its run
     } catch (...) {
         if (!object->parent())
             delete object; // nobody else will: it was made for this script

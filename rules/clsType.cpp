@@ -277,7 +277,6 @@ void clsType::LoadData(const QString& sFile)
 void clsType::SaveData(const QString& sFile) const
 {
     const QString source = QStringLiteral("clsType.SaveData");
-    nelvo::checkScriptWrite(sFile, source);
     QList<GameTypeEntry> entries;
     entries.reserve(records_.size());
     for (const GameRecord& r : records_)

@@ -9,6 +9,8 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 namespace nelvo::caps {
 
 // Players in the roster: far more than sit at one table, and each one is a
@@ -46,9 +48,19 @@ constexpr qsizetype DebugLog = qsizetype(1) << 20;
 // Controls clsScript::AddControl adds to one window, for any caller: VB's
 // own limit of control names on a form.
 constexpr int AddedControls = 254;
+// A window's or control's width and height in pixels: it is painted into a
+// picture of its size, and a large screen shows no more.
+constexpr int WindowSize = 8192;
+// Its position, which costs nothing but must stay a number Qt takes.
+constexpr int WindowPosition = 32767;
+
 // The highest die index, for any caller (error 5): a row of a thousand dice
 // is already no game.
 constexpr int DiceCount = 999;
+
+// What each object a script clones costs its run's memory budget: a clone
+// lives no longer than the script's references, but a loop of them must end.
+constexpr std::size_t ScriptObject = 4096;
 
 // Constants of the language pack (every load adds its keys to the ones
 // before): the shipped packs have about 130.
